@@ -1,0 +1,21 @@
+// Rewrites not written yet: each leaves its line alone and reports that it
+// has not dealt with it.
+#include "combine/combine.h"
+#include "driver/run.h"
+#include "rules/handlers.h"
+
+namespace tpx {
+
+void constant_pair_merge(Run&, Line*) {}
+void index_constant_folding(Run&, Line*) {}
+void push_pop_pairing_load(Run&, Line*) {}
+void push_pop_pairing_push(Run&, Line*) {}
+void store_postponement(Run&, Line*) {}
+int divide_rewrite(Run&) { return 0; }
+void encode_80186(Run&, Line*) {}
+
+int rule_push(Run&) { return 0; }
+int rule_pop(Run&) { return 0; }
+int rule_mul(Run&) { return 0; }
+
+}  // namespace tpx

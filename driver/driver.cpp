@@ -1,0 +1,218 @@
+// The driver: start-up, the main loop and the end sequence.
+//
+// The main loop takes the code lines one at a time from the top of the
+// input pipeline, loads the current-line context, lets the steps of the
+// other subsystems work on the line and the four live lines after it, then
+// writes the line to the code stream and releases it.  Rules never edit a
+// line in place: they annotate it and insert lines after it, which the loop
+// reaches in their turn.
+#include "driver/driver.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "driver/run.h"
+#include "driver/summary.h"
+#include "expand/expand.h"
+#include "combine/combine.h"
+#include "flow/flow.h"
+#include "registers/contents.h"
+#include "source/editing.h"
+#include "source/pipeline.h"
+#include "source/symbols.h"
+#include "streams/output.h"
+
+namespace tpx {
+
+// ---- heap ---------------------------------------------------------------
+
+void* allocate(Run& run, size_t size) {
+    void* block = std::malloc(size ? size : 1);
+    if (!block) fatal_text(run, "\r\nInsufficient memory for heap!\r\n\a");
+    run.heap_blocks.insert(block);
+    return block;
+}
+
+void release(Run& run, void* block) {
+    auto it = run.heap_blocks.find(block);
+    if (it == run.heap_blocks.end())
+        fatal_text(run, "\r\nAttempt to free unallocated memory!\r\n\a");
+    run.heap_blocks.erase(it);
+    std::free(block);
+}
+
+void reset_heap(Run& run, int /*stack_reserve*/) {
+    for (void* block : run.heap_blocks) std::free(block);
+    run.heap_blocks.clear();
+}
+
+// ---- the run --------------------------------------------------------------
+
+Run::Run(const RunSetup& s) : setup(s) {}
+
+Run::~Run() {
+    reset_heap(*this, 0);
+    for (Stream& st : streams) {
+        stream_abandon_output(st);
+        if ((st.mode & MODE_OPEN) && st.handle > 2) ::close(st.handle);
+    }
+    if (orphan_handle > 2) ::close(orphan_handle);
+}
+
+long buffer_kilobytes(long free_paragraphs, bool allocate_maximum) {
+    long k = free_paragraphs / 64 - 2;
+    if (k < 7) return -1;
+    k -= 5;
+    if (!allocate_maximum && k > 20) k -= 20;
+    return k;
+}
+
+namespace {
+
+void create_streams(Run& run, long k) {
+    int half = static_cast<int>(k / 2 > MAX_BUFFER_KB ? MAX_BUFFER_KB : k / 2);
+    stream_init(run, run.stream(INPUT_STREAM), run.options.input_name, half);
+    StreamId temporaries[] = {CODE_STREAM, HEADER_STREAM, WORK_STREAM, DATA_STREAM};
+    for (StreamId id : temporaries) {
+        Stream& s = run.stream(id);
+        stream_init(run, s, temp_name(run), id == CODE_STREAM ? half : 1);
+        s.temporary = true;
+    }
+}
+
+void write_header_lines(Run& run) {
+    Stream& header = run.stream(HEADER_STREAM);
+    stream_write_line(run, " CSEG", header);
+    if (run.on(SW_B)) {
+        stream_write_line(run, "_CALL EQU LCALL", header);
+        stream_write_line(run, "_RET EQU LRET", header);
+    } else {
+        stream_write_line(run, "_CALL EQU CALL", header);
+        stream_write_line(run, "_RET EQU RET", header);
+    }
+    if (run.on(SW_H)) stream_write_line(run, " PUBLIC _HELP_", header);
+}
+
+bool lower_case_mnemonic(const Line* line) {
+    return line->mnemonic[0] >= 'a' && line->mnemonic[0] <= 'z';
+}
+
+// Main-loop step 5: the operand context, with a register operand's flags
+// refreshed from its record.
+void load_operand(Operand* d, Operand*& op, const char*& text, uint16_t& length,
+                  uint16_t& flags, RegisterRecord*& reg) {
+    op = d;
+    text = d->text;
+    length = d->length;
+    reg = d->reg;
+    if (reg) d->flags = static_cast<uint16_t>(reg->flags & ~0x00F0);
+    flags = d->flags;
+}
+
+void clear_context(Run& run) {
+    run.current_props = 0;
+    run.current_op1 = run.current_op2 = nullptr;
+    run.op1_text = run.op2_text = empty_text;
+    run.op1_length = run.op2_length = 0;
+    run.op1_flags = run.op2_flags = 0;
+    run.op1_reg = run.op2_reg = nullptr;
+    for (Line*& l : run.lookahead) l = nullptr;
+}
+
+// Steps 3 to 16 for a live line; returns when the line is dealt with.
+void process_line(Run& run, Line* line) {
+    run.current_props = run.current_opcode ? run.current_opcode->properties : 0;
+    if (lower_case_mnemonic(line)) {
+        reset_registers(run, REG_UNDEFINED, REG_UNDEFINED);
+        run.registers.flags_setter = 0;
+        run.registers.flags_register = nullptr;
+        return;
+    }
+    load_operand(&line->operand1, run.current_op1, run.op1_text, run.op1_length,
+                 run.op1_flags, run.op1_reg);
+    load_operand(&line->operand2, run.current_op2, run.op2_text, run.op2_length,
+                 run.op2_flags, run.op2_reg);
+    run.carried_flags = run.registers.compare_register;
+    run.registers.compare_register = nullptr;
+
+    run.lookahead[0] = next_live_line(run, line);
+    if (label_step(run)) return;
+    for (int i = 1; i < 4; ++i)
+        run.lookahead[i] = run.lookahead[i - 1] ? next_live_line(run, run.lookahead[i - 1]) : nullptr;
+    if (dead_code_step(run)) return;
+    if (!run.current_opcode) return;
+    if (run.on(SW_7)) fp_step(run);
+    if (is_opcode(run.current_opcode, OP_XOR) || is_opcode(run.current_opcode, OP_CWD)) {
+        if (divide_rewrite(run)) return;
+    }
+    if (is_redundant(run)) {
+        annotate(line, ANN_REDUNDANT);
+        ++run.lines_removed;
+        return;
+    }
+    if (eliminate_memory_reference(run, run.current_op2, OPC_READS2)) return;
+    if (eliminate_memory_reference(run, run.current_op1, OPC_READS1)) return;
+    if (run.current_opcode->handler(run)) return;
+    general_update(run);
+}
+
+}  // namespace
+
+void start_up(Run& run) {
+    reset_heap(run, 3000);
+    read_configuration(run, run.setup.args);
+    run.free_paragraphs = run.setup.free_kilobytes * 64;
+    run.next_paragraph = 0x1000;
+    long k = buffer_kilobytes(run.free_paragraphs, run.on(SW_A));
+    if (k < 0) fatal_text(run, "\r\nInsufficient DOS memory!\r\n\a");
+    create_streams(run, k);
+    if (run.options.input_name == "STDIN") {
+        Stream& in = run.stream(INPUT_STREAM);
+        in.handle = run.setup.input_fd;
+        in.mode = MODE_OPEN | MODE_READING;
+    }
+    write_header_lines(run);
+    load_cleanup_list(run);
+    fill_symbol_table(run);
+}
+
+void main_loop(Run& run) {
+    run.current_line = next_code_line(run, nullptr);
+    while (Line* line = run.current_line) {
+        run.current_opcode = line->opcode;
+        clear_context(run);
+        if (!is_dead(line)) process_line(run, line);
+        if (is_opcode(run.current_opcode, OP_LINE)) line_step(run);
+        write_line(run, line);
+        Line* next = next_code_line(run, line);
+        release(run, line);
+        run.current_line = next;
+    }
+}
+
+void end_sequence(Run& run) {
+    clear_label_table(run);
+    release_cleanup_list(run);
+    Stream& in = run.stream(INPUT_STREAM);
+    if (in.mode & MODE_OPEN) run.orphan_handle = in.handle;
+    in.mode = static_cast<uint8_t>(in.mode & ~MODE_OPEN);
+    if (run.on(SW_R)) remove_redundant_code(run);
+    assemble_output(run);
+    print_summary(run);
+}
+
+int run_program(const RunSetup& setup) {
+    Run run(setup);
+    try {
+        start_up(run);
+        main_loop(run);
+        end_sequence(run);
+        return run.exit_code;
+    } catch (const ProgramExit& e) {
+        return e.code;
+    }
+}
+
+}  // namespace tpx

@@ -1,0 +1,49 @@
+// Switches and names: the option table, the environment and the command line.
+//
+// Sixteen one-character switches, each on or off, and four names (input,
+// output, temporary directory prefix, stack clean-up list file).  TPX.1 is
+// read first, then TPX, then the command line; a later setting wins.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tpx {
+
+struct Run;
+
+// Positions in the option table.  The order is that of the settings listing
+// and of the summary line's switch field.
+enum Switch : int {
+    SW_A, SW_B, SW_C, SW_E, SW_F, SW_H, SW_I, SW_J, SW_M, SW_O, SW_P, SW_R,
+    SW_S, SW_T, SW_1, SW_7, SWITCH_COUNT
+};
+
+struct OptionRow {
+    char character;
+    uint16_t default_value;
+    const char* on_text;
+    const char* off_text;
+};
+
+extern const OptionRow option_table[SWITCH_COUNT];
+
+struct Options {
+    uint16_t value[SWITCH_COUNT];
+    std::string input_name = "STDIN";
+    std::string output_name = "STDOUT";
+    std::string temp_prefix;
+    std::string cleanup_file;
+    bool cleanup_file_set = false;
+    Options();
+};
+
+void read_configuration(Run& run, const std::vector<std::string>& args);
+char parse_switch_word(Run& run, const std::string& word);
+// Value of an environment variable after upper-casing and blank removal.
+bool environment_value(const Run& run, const char* name, std::string& value);
+[[noreturn]] void show_settings_and_exit(Run& run, int code);
+[[noreturn]] void report_bad_option(Run& run, const char* source, char c);
+
+}  // namespace tpx

@@ -1,0 +1,21 @@
+// Control flow: labels, jumps and dead code in the main loop, the stack
+// clean-up list, and the two post-passes over the finished code.
+#pragma once
+
+namespace tpx {
+
+struct Run;
+struct Stream;
+
+int label_step(Run& run);      // main-loop step 8: 1 when it dealt with the line
+int dead_code_step(Run& run);  // main-loop step 10
+void clear_label_table(Run& run);
+
+void load_cleanup_list(Run& run);
+void release_cleanup_list(Run& run);
+
+// Post-passes.
+void remove_redundant_code(Run& run);                 // switch R, on the code stream
+void collapse_jump_chains(Run& run, Stream& output);  // switch J, code stream to output
+
+}  // namespace tpx

@@ -1,0 +1,9 @@
+// What the control-flow subsystem keeps for one run.
+#pragma once
+
+namespace tpx {
+
+struct FlowState {
+};
+
+}  // namespace tpx

@@ -1,0 +1,170 @@
+// The input pipeline (see pipeline.h).
+//
+// Lines outside the code segment go to the data stream, PUBLIC lines of the
+// code segment to the header stream, " CSEG" is dropped, and each code line
+// becomes a record.  LINE lines are annotated as soon as they are read.
+#include "source/pipeline.h"
+
+#include <cstring>
+#include <string>
+
+#include "combine/combine.h"
+#include "driver/run.h"
+#include "expand/expand.h"
+#include "source/editing.h"
+#include "source/symbols.h"
+#include "source/text.h"
+
+namespace tpx {
+
+namespace {
+
+bool is_segment_line(const std::string& s) {
+    return s.size() >= 5 && s[0] == ' ' && s.compare(2, 3, "SEG") == 0;
+}
+
+bool is_public_line(const std::string& s) { return same_prefix(s.c_str(), " PUBLIC", 7); }
+
+bool register_first_operand(const Line* line) { return line->operand1.reg != nullptr; }
+
+// « MOV AX,@WORD _p_» becomes « MOV AX,@DWORD _p_»; « LEA SI,_buf_»
+// becomes « LEA SI,WORD _buf_»; « LES BX,ES:WORD _fp_» gets "DWORD ".
+std::string normalise(const char* text, int n) {
+    if (n >= 9 && std::strncmp(text, " MOV ", 5) == 0 && text[8] == '@')
+        return std::string(text, 9) + "DWORD " + address_part(text + 9);
+    if (n >= 5 && std::strncmp(text, " LEA ", 5) == 0 && n >= 8)
+        return std::string(text, 8) + "WORD " + address_part(text + 8);
+    if (n >= 5 && std::strncmp(text, " LES ", 5) == 0 && n >= 8) {
+        const char* source = text + 8;
+        std::string out(text, 8);
+        if (source[0] == '@') {
+            out += '@';
+            ++source;
+        } else if (source[0] && source[1] && source[2] == ':') {
+            out.append(source, 3);
+            source += 3;
+        }
+        return out + "DWORD " + address_part(source);
+    }
+    return std::string(text, static_cast<size_t>(n));
+}
+
+void lowest_level_rewrites(Run& run, Line* line) {
+    if (is_opcode(line->opcode, OP_LINE)) {
+        annotate(line, ANN_UNNECESSARY);
+        return;
+    }
+    if (line->label[0]) return;
+    if (is_opcode(line->opcode, OP_CALL)) {
+        if (run.on(SW_7)) fp_call_expansion(run, line);
+    } else if (is_opcode(line->opcode, OP_MOV) && register_first_operand(line)) {
+        constant_pair_merge(run, line);
+    }
+}
+
+void folded_level_rewrites(Run& run, Line* line) {
+    RegisterRecord* r = line->operand1.reg;
+    if ((line->operand2.flags & KIND_MASK) != KIND_NUMBER || line->operand2.reg) return;
+    if (r == &run.registers.record[R_SI] || r == &run.registers.record[R_DI] ||
+        r == &run.registers.record[R_BX])
+        index_constant_folding(run, line);
+}
+
+void expanded_level_rewrites(Run& run, Line* line) {
+    if (is_opcode(line->opcode, OP_CALL)) library_call_expansion(run, line);
+}
+
+void code_level_rewrites(Run& run, Line* line) {
+    if ((is_opcode(line->opcode, OP_MOV) && register_first_operand(line)) ||
+        is_opcode(line->opcode, OP_LEA) || is_opcode(line->opcode, OP_LES))
+        push_pop_pairing_load(run, line);
+    else if (is_opcode(line->opcode, OP_PUSH))
+        push_pop_pairing_push(run, line);
+    if (!line->label[0]) store_postponement(run, line);
+}
+
+using Rewrites = void (*)(Run&, Line*);
+
+Line* level_above(Run& run, Line* after, Level below, Rewrites rewrites) {
+    if (after && after->next) return after->next;
+    Line* line = next_line_via(run, after, below);
+    if (!line) return nullptr;
+    if (!line->label[0]) rewrites(run, line);
+    return line;
+}
+
+}  // namespace
+
+Line* make_record(Run& run, const char* text, int length) {
+    std::string normal = normalise(text, length);
+    Line* line = make_line(run, normal.c_str(), static_cast<int>(std::strlen(normal.c_str())));
+    if (line->opcode && !is_opcode(line->opcode, OP_LINE)) ++run.lines_read;
+    return line;
+}
+
+Line* next_read_line(Run& run, Line* after) {
+    if (after && after->next) return after->next;
+    std::string& s = run.line_buffer;
+    for (;;) {
+        if (stream_read_line(run, s, run.stream(INPUT_STREAM)) == 0) return nullptr;
+        if (is_segment_line(s)) {
+            run.in_code_segment = s[1] == 'C';
+            if (run.in_code_segment) continue;
+        } else if (run.in_code_segment) {
+            if (is_public_line(s)) {
+                stream_write_line(run, s.c_str(), run.stream(HEADER_STREAM));
+                continue;
+            }
+            break;
+        }
+        if (!is_public_line(s)) fp_constant_scan(run, s);
+        Stream& data = run.stream(DATA_STREAM);
+        stream_write_bytes(run, s.data(), s.size(), data);
+        stream_write_bytes(run, "\r\n", 2, data);
+    }
+    Line* line = make_record(run, s.c_str(), static_cast<int>(s.size()));
+    if (after) after->next = line;
+    lowest_level_rewrites(run, line);
+    return line;
+}
+
+Line* next_folded_line(Run& run, Line* after) {
+    return level_above(run, after, LEVEL_READ, folded_level_rewrites);
+}
+
+Line* next_expanded_line(Run& run, Line* after) {
+    return level_above(run, after, LEVEL_FOLDED, expanded_level_rewrites);
+}
+
+Line* next_code_line(Run& run, Line* after) {
+    return level_above(run, after, LEVEL_EXPANDED, code_level_rewrites);
+}
+
+Line* next_line_via(Run& run, Line* after, Level level) {
+    switch (level) {
+    case LEVEL_READ: return next_read_line(run, after);
+    case LEVEL_FOLDED: return next_folded_line(run, after);
+    case LEVEL_EXPANDED: return next_expanded_line(run, after);
+    case LEVEL_CODE: break;
+    }
+    return next_code_line(run, after);
+}
+
+Line* next_live_line_via(Run& run, Line* after, Level level) {
+    Line* l = after;
+    while (l) {
+        Line* m = l->next ? l->next : next_line_via(run, l, level);
+        if (!m) return nullptr;
+        l = m;
+        if (is_dead(m)) continue;
+        if (m->label[0]) return nullptr;
+        if (m->mnemonic[0] >= 'a' && m->mnemonic[0] <= 'z') return nullptr;
+        if (!m->opcode) continue;
+        return m;
+    }
+    return nullptr;
+}
+
+Line* next_live_line(Run& run, Line* after) { return next_live_line_via(run, after, LEVEL_CODE); }
+
+}  // namespace tpx

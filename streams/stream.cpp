@@ -1,0 +1,458 @@
+// Buffered streams, temporary names, file error reports and the console.
+//
+// A stream writes into its buffer and creates its file only when the buffer
+// overflows; reading a stream that never spilled takes the text straight
+// from the buffer.  Temporary files are created exclusively (never through a
+// link, owner-only) and a stream deletes only a file it created itself.  A
+// named output is written beside its final name and renamed over it when
+// complete, so a failed run never leaves a truncated output.
+#include "streams/stream.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "driver/run.h"
+#include "source/text.h"
+
+namespace tpx {
+
+namespace {
+
+// DOS-style number for a failed open, create or close.
+int dos_error_number(int err) {
+    switch (err) {
+    case ENOENT: return 2;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP: return 3;
+    case EMFILE:
+    case ENFILE: return 4;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ETXTBSY: return 5;
+    case EBADF: return 6;
+    case EINVAL: return 12;
+    case EXDEV: return 17;
+    default: return 31;
+    }
+}
+
+void set_error(Run& run, int number) { run.last_error = number; }
+
+// Writes n bytes; on a short write records the error number: the bytes the
+// system wrote when it reports no error code of its own (a full disk or a
+// size limit), its error code otherwise.
+bool write_all(Run& run, int fd, const char* data, size_t n) {
+    size_t done = 0;
+    while (done < n) {
+        ssize_t w = ::write(fd, data + done, n - done);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            if (errno == ENOSPC || errno == EFBIG || errno == EDQUOT)
+                set_error(run, static_cast<int>(done));
+            else
+                set_error(run, dos_error_number(errno));
+            return false;
+        }
+        if (w == 0) {
+            set_error(run, static_cast<int>(done));
+            return false;
+        }
+        done += static_cast<size_t>(w);
+    }
+    return true;
+}
+
+std::string folder_of(const std::string& path) {
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return std::string();
+    return path.substr(0, slash + 1);
+}
+
+// The file a named output really is: a symbolic link is followed to the
+// file it names, so the rename replaces that file and keeps the link.
+std::string output_target(const std::string& name) {
+    struct stat st;
+    if (::lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return name;
+    char resolved[PATH_MAX];
+    if (::realpath(name.c_str(), resolved)) return resolved;
+    char link[PATH_MAX];
+    ssize_t n = ::readlink(name.c_str(), link, sizeof link - 1);
+    if (n <= 0) return name;
+    link[n] = '\0';
+    if (link[0] == '/') return link;
+    return folder_of(name) + link;
+}
+
+mode_t creation_mode() {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    return static_cast<mode_t>(0666 & ~mask);
+}
+
+void create_temporary(Run& run, Stream& s) {
+    for (;;) {
+        int fd = ::open(s.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            s.handle = fd;
+            s.created_file = true;
+            return;
+        }
+        if (errno != EEXIST) {
+            set_error(run, dos_error_number(errno));
+            file_error(run, "Error creating output file: ", s);
+        }
+        s.name = temp_name(run);  // taken by someone else: the next number
+    }
+}
+
+void create_replacement(Run& run, Stream& s) {
+    std::string target = output_target(s.name);
+    std::string pattern = target + ".$TPX$XXXXXX";
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    int fd = ::mkstemp(buf.data());
+    if (fd < 0) {
+        set_error(run, dos_error_number(errno));
+        file_error(run, "Error creating output file: ", s);
+    }
+    ::fchmod(fd, creation_mode());
+    s.handle = fd;
+    s.pending_name = buf.data();
+    s.final_target = target;
+}
+
+void write_buffer(Run& run, Stream& s) {
+    stream_create_output(run, s);
+    if (!write_all(run, s.handle, s.buffer.data(), s.count))
+        file_error(run, "Error writing output file: ", s);
+    s.position = 0;
+    s.count = 0;
+}
+
+}  // namespace
+
+void stream_init(Run& run, Stream& s, const std::string& name, int kilobytes) {
+    if (kilobytes > MAX_BUFFER_KB) kilobytes = MAX_BUFFER_KB;
+    if (kilobytes < 1) kilobytes = 1;
+    s.size = static_cast<uint16_t>(kilobytes * 1024);
+    s.segment = static_cast<uint16_t>(run.next_paragraph);
+    run.next_paragraph += kilobytes * 64L;
+    run.free_paragraphs -= kilobytes * 64L;
+    s.buffer.assign(s.size, '\0');
+    s.name = name;
+    s.mode = 0;
+    s.position = 0;
+    s.count = 0;
+    s.ended = false;
+}
+
+void stream_retarget(Run& run, Stream& s, const std::string& name) {
+    if (s.mode & MODE_OPEN) {
+        if (s.mode & MODE_WRITING) {
+            stream_flush(run, s);
+            stream_close_output(run, s);
+        } else {
+            stream_close_input(run, s);
+        }
+    }
+    s.name = name;
+    s.mode = 0;
+    s.count = 0;
+    s.position = 0;
+    s.ended = false;
+    s.temporary = false;
+    s.created_file = false;
+}
+
+void stream_open_input(Run& run, Stream& s) {
+    if (s.mode & MODE_OPEN) return;
+    int fd = ::open(s.name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        set_error(run, dos_error_number(errno));
+        file_error(run, "Error opening input file: ", s);
+    }
+    s.handle = fd;
+    s.mode |= MODE_OPEN | MODE_READING;
+}
+
+void stream_create_output(Run& run, Stream& s) {
+    if (s.mode & MODE_OPEN) return;
+    if (s.temporary) {
+        create_temporary(run, s);
+    } else if (s.replace_on_close) {
+        create_replacement(run, s);
+    } else {
+        int fd = ::open(s.name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            set_error(run, dos_error_number(errno));
+            file_error(run, "Error creating output file: ", s);
+        }
+        s.handle = fd;
+    }
+    s.mode |= MODE_OPEN | MODE_WRITING;
+}
+
+void stream_close_input(Run& run, Stream& s) {
+    if (!(s.mode & MODE_OPEN)) return;
+    if (s.handle > 2 && ::close(s.handle) != 0) {
+        set_error(run, dos_error_number(errno));
+        s.mode = 0;
+        file_error(run, "Error closing input file: ", s);
+    }
+    s.handle = -1;
+    s.mode = 0;
+}
+
+void stream_close_output(Run& run, Stream& s) {
+    if (!(s.mode & MODE_OPEN)) return;
+    if (s.handle > 2 && ::close(s.handle) != 0) {
+        set_error(run, dos_error_number(errno));
+        s.mode = 0;
+        file_error(run, "Error closing output file: ", s);
+    }
+    s.handle = -1;
+    s.mode = 0;
+}
+
+void stream_flush(Run& run, Stream& s) {
+    stream_create_output(run, s);
+    if (s.count > 0 && !write_all(run, s.handle, s.buffer.data(), s.count))
+        file_error(run, "Error writing output file: ", s);
+    s.mode = static_cast<uint8_t>(s.mode & ~MODE_MEMORY);
+    s.count = 0;
+    s.position = 0;
+}
+
+void stream_write_text(Run& run, const char* text, Stream& s) {
+    stream_write_bytes(run, text, std::strlen(text), s);
+}
+
+void stream_write_bytes(Run& run, const char* text, size_t n, Stream& s) {
+    while (n > 0) {
+        if (s.count >= s.size) write_buffer(run, s);
+        size_t room = static_cast<size_t>(s.size - s.count);
+        size_t take = n < room ? n : room;
+        std::memcpy(s.buffer.data() + s.position, text, take);
+        s.position = static_cast<uint16_t>(s.position + take);
+        s.count = s.position;
+        text += take;
+        n -= take;
+    }
+}
+
+void stream_write_line(Run& run, const char* text, Stream& s) {
+    stream_write_text(run, text, s);
+    stream_write_bytes(run, "\r\n", 2, s);
+}
+
+void stream_to_reading(Run& run, Stream& s) {
+    if (s.mode & MODE_OPEN) {
+        stream_flush(run, s);
+        stream_close_output(run, s);
+    } else {
+        s.mode |= MODE_MEMORY;
+    }
+    s.position = 0;
+    s.ended = false;
+}
+
+void stream_rewind(Run& run, Stream& s) {
+    s.ended = false;
+    if (s.mode & MODE_MEMORY) {
+        s.count = s.position;
+        s.position = 0;
+    } else {
+        stream_close_input(run, s);
+        s.count = 0;
+        s.position = 0;
+    }
+}
+
+// Refills the buffer from the file; false at the end of the stream.
+static bool refill(Run& run, Stream& s) {
+    if (s.ended || (s.mode & MODE_MEMORY)) return false;
+    stream_open_input(run, s);
+    ssize_t n;
+    do {
+        n = ::read(s.handle, s.buffer.data(), s.size);
+    } while (n < 0 && errno == EINTR);
+    if (n <= 0) return false;  // end of file, or a read error
+    s.position = 0;
+    s.count = static_cast<uint16_t>(n);
+    return true;
+}
+
+int stream_read_line(Run& run, std::string& line, Stream& s) {
+    line.clear();
+    bool nonblank = false;
+    for (;;) {
+        if (s.count == 0 && !refill(run, s)) {
+            // The input ends: a last line without its LF still counts.
+            if (nonblank) return static_cast<int>(line.size());
+            line.clear();
+            return 0;
+        }
+        char c = s.buffer[s.position++];
+        if (c == 26) {
+            // Ctrl-Z ends the input wherever it stands.
+            s.count = 0;
+            s.ended = true;
+            continue;
+        }
+        --s.count;
+        switch (c) {
+        case '\r': break;
+        case '\n':
+            if (!nonblank) {
+                line.clear();
+                break;
+            }
+            return static_cast<int>(line.size());
+        case '\t': line.push_back(' '); break;
+        case ' ': line.push_back(' '); break;
+        default:
+            line.push_back(c);
+            nonblank = true;
+            break;
+        }
+    }
+}
+
+void stream_copy(Run& run, Stream& source, Stream& destination) {
+    for (;;) {
+        if (!(source.mode & MODE_MEMORY)) {
+            if (!refill(run, source)) source.count = 0;
+        }
+        source.position = 0;
+        if (source.count == 0) break;
+        while (source.count > 0) {
+            if (destination.count >= destination.size) write_buffer(run, destination);
+            size_t room = static_cast<size_t>(destination.size - destination.count);
+            size_t take = source.count < room ? source.count : room;
+            std::memcpy(destination.buffer.data() + destination.position,
+                        source.buffer.data() + source.position, take);
+            destination.position = static_cast<uint16_t>(destination.position + take);
+            destination.count = destination.position;
+            source.position = static_cast<uint16_t>(source.position + take);
+            source.count = static_cast<uint16_t>(source.count - take);
+        }
+        if (source.mode & MODE_MEMORY) break;
+    }
+    stream_close_input(run, source);
+    stream_delete_file(run, source);
+}
+
+void stream_delete_file(Run&, Stream& s) {
+    if (s.created_file) {
+        ::unlink(s.name.c_str());
+        s.created_file = false;
+    }
+}
+
+void stream_commit_output(Run& run, Stream& s) {
+    if (s.pending_name.empty()) return;
+    if (s.handle > 2 && ::close(s.handle) != 0) {
+        set_error(run, dos_error_number(errno));
+        s.mode = 0;
+        file_error(run, "Error closing output file: ", s);
+    }
+    s.handle = -1;
+    s.mode = 0;
+    if (::rename(s.pending_name.c_str(), s.final_target.c_str()) != 0) {
+        set_error(run, dos_error_number(errno));
+        file_error(run, "Error creating output file: ", s);
+    }
+    s.pending_name.clear();
+}
+
+void stream_abandon_output(Stream& s) {
+    if (s.pending_name.empty()) return;
+    if (s.handle > 2) ::close(s.handle);
+    s.handle = -1;
+    s.mode = 0;
+    ::unlink(s.pending_name.c_str());
+    s.pending_name.clear();
+}
+
+const std::string& temp_name(Run& run) {
+    ++run.temp_counter;
+    char number[16] = "$TPXTMP$.000";
+    char digits[12];
+    char* last = digits + sizeof digits - 2;
+    digits[sizeof digits - 1] = '\0';
+    char* first = decimal_into(static_cast<uint16_t>(run.temp_counter), last);
+    size_t n = static_cast<size_t>(last - first + 1);
+    // The counter's last digit is the extension's last character.
+    std::string name(number);
+    if (n <= name.size()) name.replace(name.size() - n, n, first, n);
+    run.temp_name_text = run.options.temp_prefix + name;
+    return run.temp_name_text;
+}
+
+const char* error_text(int number) {
+    switch (number) {
+    case 0: return "Disk full";
+    case 2: return "File not found";
+    case 3: return "Path not found";
+    case 4: return "Too many open files";
+    case 5: return "Access denied";
+    case 6: return "Invalid handle";
+    case 12: return "Invalid access code";
+    case 17: return "Not same device";
+    default: return number >= 19 || number < 0 ? "UNKNOWN" : "";
+    }
+}
+
+void file_error(Run& run, const char* message, Stream& s) {
+    char digits[8];
+    digits[7] = '\0';
+    int number = run.last_error;
+    const char* text = decimal_into(static_cast<uint16_t>(number), digits + 6);
+    std::string report = "\r\n*** ";
+    report += message;
+    report += s.name;
+    report += " Error #";
+    report += text;
+    report += " (";
+    report += error_text(number);
+    report += ") ***\r\n\a";
+    console_text(run, report.c_str());
+    end_program(run, 255);
+}
+
+void console_bytes(Run& run, const char* text, size_t n) {
+    if (run.setup.console_capture) {
+        run.setup.console_capture->append(text, n);
+        return;
+    }
+    int fd = run.options.output_name == "STDOUT" ? run.setup.error_fd : run.setup.output_fd;
+    size_t done = 0;
+    while (done < n) {
+        ssize_t w = ::write(fd, text + done, n - done);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return;
+        done += static_cast<size_t>(w);
+    }
+}
+
+void console_text(Run& run, const char* text) { console_bytes(run, text, std::strlen(text)); }
+
+void console_char(Run& run, char c) { console_bytes(run, &c, 1); }
+
+void end_program(Run&, int code) { throw ProgramExit{code}; }
+
+void fatal_text(Run& run, const char* text) {
+    console_text(run, text);
+    end_program(run, 255);
+}
+
+}  // namespace tpx
