@@ -1,5 +1,6 @@
 // Register contents: how instructions change what the registers hold, the
-// flags tracker, and the driver's redundant-line and memory-reference steps.
+// flags tracker, the operand text forms, the look-ahead tests, and the
+// driver's redundant-line and memory-reference steps.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,14 @@ namespace tpx {
 
 struct Run;
 
+// ---- contents -------------------------------------------------------------
+int same_content(uint16_t flags_a, const char* text_a, uint16_t flags_b, const char* text_b);
+int is_part(const RegisterRecord* a, const RegisterRecord* b);
+void set_content(Run& run, RegisterRecord* r, const char* text, uint16_t flags);
+void forget_register(Run& run, RegisterRecord* r);
+void forget_overlaps(Run& run, RegisterRecord* r);
+void note_operand_write(Run& run, const Operand* d);
+void note_writes(Run& run, int byte_operation);
 // Puts every register into a fixed state: a for AX/DX and their halves,
 // o for the others (each REG_UNDEFINED or REG_UNKNOWN).
 void reset_registers(Run& run, uint16_t a, uint16_t o);
@@ -17,11 +26,27 @@ void line_step(Run& run);
 RegisterRecord* undefined_source(Run& run, const Operand* d);
 void warn_undefined(Run& run, RegisterRecord* r);
 void track_flags(Run& run);
-void note_writes(Run& run, int byte_operation);
 
-// Driver step 14: 1 when the current line changes nothing.
+// ---- operand text forms (valid until the next call of the same form) -----
+const char* byte_form(Run& run, const char* text);
+const char* displace_operand(Run& run, const char* text, int length, int16_t n,
+                             const char* added);
+const char* address_constant_form(Run& run, const char* text);
+struct FarPointer {
+    const char* offset_word;
+    const char* segment_word;
+};
+FarPointer split_far_pointer(Run& run, const char* text, int length);
+
+// ---- look-ahead tests -------------------------------------------------------
+int flags_needed(Run& run, Line* line);
+Line* next_reader(Run& run, RegisterRecord* r, Line* line);
+RegisterRecord* find_holder(Run& run, const char* text, uint16_t flags);
+
+// ---- driver steps -----------------------------------------------------------
+// Step 14: 1 when the current line changes nothing.
 int is_redundant(Run& run);
-// Driver step 15: 1 when the operand was replaced by a register.
+// Step 15: 1 when the operand was replaced by a register.
 int eliminate_memory_reference(Run& run, Operand* d, uint16_t read_test);
 
 }  // namespace tpx

@@ -469,20 +469,26 @@ class Generator:
         rng = self.rng
         self.line()
         count = rng.choice([2, 4, 8, 10, 16, 20, 64])
+        src = rng.choice(self.buffers)
         if self.large:
-            self.i("PUSH SS")
-            self.i("LEA AX,WORD [BP-%d]" % self.f_buf if self.f_buf
-                   else "LEA AX,WORD [BP-2]")
+            if self.f_buf:
+                self.i("PUSH SS")
+                self.i("LEA AX,WORD [BP-%d]" % self.f_buf)
+            else:
+                self.i("PUSH DS")
+                self.i("MOV AX,OFFSET %s" % rng.choice(self.buffers))
             self.i("PUSH AX")
             self.i("PUSH DS")
-            self.i("MOV AX,OFFSET %s" % rng.choice(self.buffers))
+            self.i("MOV AX,OFFSET %s" % src)
             self.i("PUSH AX")
             nbytes = 10
         else:
-            self.i("LEA AX,WORD [BP-%d]" % self.f_buf if self.f_buf
-                   else "LEA AX,WORD [BP-2]")
+            if self.f_buf:
+                self.i("LEA AX,WORD [BP-%d]" % self.f_buf)
+            else:
+                self.i("MOV AX,OFFSET %s" % rng.choice(self.buffers))
             self.i("PUSH AX")
-            self.i("MOV AX,OFFSET %s" % rng.choice(self.buffers))
+            self.i("MOV AX,OFFSET %s" % src)
             self.i("PUSH AX")
             nbytes = 6
         self.i("MOV AX,%d" % count)
@@ -837,7 +843,8 @@ class Generator:
         self.i("MOV SP,BP")
         self.i("POP BP")
         self.i(self.ret)
-        self.functions.append((name, words, ptrs))
+        if name != "main_":
+            self.functions.append((name, words, ptrs))
 
     def run(self):
         self.header()

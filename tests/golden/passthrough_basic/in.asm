@@ -1,0 +1,10 @@
+ DSEG
+_x_ DW 0
+ CSEG
+ PUBLIC main_
+main_:
+ PUSH BP
+ MOV BP,SP
+ LINE 3
+ POP BP
+ RET

@@ -1,0 +1,11 @@
+ DSEG
+_x_ DW 0
+ CSEG
+_CALL EQU CALL
+_RET EQU RET
+ PUBLIC main_
+main_:
+ PUSH BP
+ MOV BP,SP
+ POP BP
+ _RET
