@@ -17,6 +17,5 @@ int rule_fst(Run&) { return 0; }
 int rule_fstsw(Run&) { return 0; }
 int rule_fild(Run&) { return 0; }
 int rule_fistp(Run&) { return 0; }
-int rule_call(Run&) { return 0; }
 
 }  // namespace tpx

@@ -1,0 +1,209 @@
+#!/usr/bin/env bash
+# Throughput and memory benchmark of tpx.
+#
+# Builds tpx in Release (build-bench/), builds the line copier bench/linecopy.cpp,
+# generates compiler-style inputs with tools/gen_asm.py and prints, for each
+# input, the wall time, lines per second and peak resident memory of tpx with
+# the default switches and with every switch on but R (and B on the small
+# model), beside the same figures for cat and for the line copier. Then it
+# times switch R, whose pass grows faster than linearly, on three sizes and
+# prints the growth exponent that they give.
+#
+# Not part of the test run. Usage: bench/run_bench.sh
+#
+# Environment:
+#   TPX_BIN            tpx binary to measure (default build-bench/tpx, built
+#                      here; when set, nothing is built but the line copier)
+#   BENCH_LINES        sizes of the small-model inputs (default "10000 100000 1000000")
+#   BENCH_LARGE_LINES  sizes of the large-model inputs (default "1000000")
+#   BENCH_R_LINES      sizes for switch R (default "1000 10000 100000"; empty skips)
+#   BENCH_R_TIMEOUT    seconds after which an R run is stopped (default 1800)
+#   BENCH_SEED         generator seed (default 1)
+#   BENCH_KEEP         1 keeps the temporary folder with inputs and outputs
+set -euo pipefail
+export LC_ALL=C
+
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+BUILD=$ROOT/build-bench
+LINECOPY=$BUILD/linecopy
+SIZES=${BENCH_LINES-10000 100000 1000000}
+LARGE_SIZES=${BENCH_LARGE_LINES-1000000}
+R_SIZES=${BENCH_R_LINES-1000 10000 100000}
+R_TIMEOUT=${BENCH_R_TIMEOUT:-1800}
+SEED=${BENCH_SEED:-1}
+ALL_SMALL=+ACEFHIJMPST17
+ALL_LARGE=+ACEFHIJMPST17B
+
+die() { echo "run_bench: $*" >&2; exit 1; }
+
+# ----- tools -------------------------------------------------------------
+if [[ ! -x /usr/bin/time ]]; then
+    echo "installing the time package for /usr/bin/time" >&2
+    apt-get install -y time >/dev/null 2>&1 ||
+        { apt-get update >/dev/null && apt-get install -y time >/dev/null; } ||
+        die "/usr/bin/time is missing and could not be installed"
+fi
+command -v python3 >/dev/null || die "python3 is needed for tools/gen_asm.py"
+
+mkdir -p "$BUILD"
+if [[ -z ${TPX_BIN:-} ]]; then
+    echo "building tpx (Release) in $BUILD" >&2
+    cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake --build "$BUILD" -j >/dev/null
+    TPX_BIN=$BUILD/tpx
+fi
+[[ -x $TPX_BIN ]] || die "no tpx binary at $TPX_BIN"
+TPX_BIN=$(cd "$(dirname "$TPX_BIN")" && pwd)/$(basename "$TPX_BIN")
+if [[ ! -x $LINECOPY || $ROOT/bench/linecopy.cpp -nt $LINECOPY ]]; then
+    g++ -O2 -std=c++20 -o "$LINECOPY" "$ROOT/bench/linecopy.cpp"
+fi
+
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/tpx-bench.XXXXXX")
+if [[ ${BENCH_KEEP:-0} == 1 ]]; then
+    echo "inputs and outputs stay in $WORK" >&2
+else
+    trap 'rm -rf "$WORK"' EXIT
+fi
+# tpx makes its temporary files in the current folder
+cd "$WORK"
+
+# ----- measuring ----------------------------------------------------------
+
+# run_timed STDOUT_FILE CMD...: runs CMD with its output to STDOUT_FILE and
+# sets T_RC (exit code), T_WALL (seconds, from the shell's microsecond clock,
+# finer than time's %e) and T_KB (peak resident memory from /usr/bin/time).
+run_timed() {
+    local out=$1 t0 t1
+    shift
+    T_RC=0
+    t0=$EPOCHREALTIME
+    /usr/bin/time -f '%e %M' -o "$WORK/time.txt" "$@" >"$out" 2>"$WORK/stderr.txt" || T_RC=$?
+    t1=$EPOCHREALTIME
+    T_WALL=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f", b - a }')
+    T_KB=$(tail -n 1 "$WORK/time.txt" | awk '{ print $2 }')
+}
+
+# run_tpx INPUT SWITCHES...: tpx on INPUT; exit codes 0 and 255 (a warning
+# was printed) are both a finished run. Sets T_OK to 1 or 0.
+run_tpx() {
+    local in=$1
+    shift
+    rm -f "$WORK/tpx.out"
+    # the switch variables of the user's environment stay out of the runs
+    run_timed /dev/null timeout "$TIMEOUT" env -u TPX -u TPX.1 \
+        "$TPX_BIN" "{$in" "}$WORK/tpx.out" "$@"
+    T_OK=0
+    if [[ $T_RC == 0 || $T_RC == 255 ]] && [[ -s $WORK/tpx.out ]]; then
+        T_OK=1
+    fi
+}
+
+rate() {  # rate LINES SECONDS
+    awk -v n="$1" -v s="$2" 'BEGIN { if (s > 0) printf "%d", n / s; else print "-" }'
+}
+mb() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.1f", a / b; else print "-" }'; }
+
+# figures SECONDS KB LINES OK: the three columns of one program
+figures() {
+    if [[ $4 == 1 ]]; then
+        printf '%8s %10s %7s' "$1" "$(rate "$3" "$1")" "$(mb "$2")"
+    else
+        printf '%8s %10s %7s' "failed" "rc=$T_RC" "-"
+    fi
+}
+
+generate() {  # generate FILE LINES [--large]
+    python3 "$ROOT/tools/gen_asm.py" --lines "$2" --seed "$SEED" ${3:-} -o "$1"
+}
+
+echo "tpx: $TPX_BIN"
+echo "cores: $(nproc), seed $SEED; times are wall seconds, memory is peak RSS in MB"
+echo
+
+# ----- throughput ---------------------------------------------------------
+TIMEOUT=0   # no limit
+inputs=()
+for n in $SIZES; do inputs+=("small:$n"); done
+for n in $LARGE_SIZES; do inputs+=("large:$n"); done
+
+printf '%-13s %-16s | %-27s | %-27s | %-27s | %s\n' "input" "switches" \
+    "tpx" "cat" "linecopy" "tpx/"
+printf '%-13s %-16s | %8s %10s %7s | %8s %10s %7s | %8s %10s %7s | %s\n' \
+    "" "" s lines/s MB s lines/s MB s lines/s MB copy
+for spec in "${inputs[@]}"; do
+    model=${spec%%:*}
+    n=${spec#*:}
+    in=$WORK/$model-$n.asm
+    if [[ $model == large ]]; then
+        generate "$in" "$n" --large
+        sets=("+B" "$ALL_LARGE")
+    else
+        generate "$in" "$n"
+        sets=("" "$ALL_SMALL")
+    fi
+    lines=$(wc -l <"$in")
+
+    run_timed "$WORK/cat.out" cat "$in"
+    cat_s=$T_WALL cat_kb=$T_KB cat_ok=$([[ $T_RC == 0 ]] && echo 1 || echo 0)
+    run_timed /dev/null "$LINECOPY" "$in" "$WORK/copy.out"
+    copy_s=$T_WALL copy_kb=$T_KB copy_ok=$([[ $T_RC == 0 ]] && echo 1 || echo 0)
+    rm -f "$WORK/cat.out" "$WORK/copy.out"
+
+    for sw in "${sets[@]}"; do
+        if [[ -n $sw ]]; then run_tpx "$in" "$sw"; else run_tpx "$in"; fi
+        tpx_s=$T_WALL tpx_kb=$T_KB tpx_ok=$T_OK
+        printf '%-13s %-16s | %s | %s | %s | %s\n' "$model $lines" "${sw:-(default)}" \
+            "$(figures "$tpx_s" "$tpx_kb" "$lines" "$tpx_ok")" \
+            "$(figures "$cat_s" "$cat_kb" "$lines" "$cat_ok")" \
+            "$(figures "$copy_s" "$copy_kb" "$lines" "$copy_ok")" \
+            "$([[ $tpx_ok == 1 ]] && ratio "$tpx_s" "$copy_s" || echo -)"
+    done
+    rm -f "$in" "$WORK/tpx.out"
+done
+
+# ----- switch R -----------------------------------------------------------
+[[ -n $R_SIZES ]] || exit 0
+echo
+echo "switch R (+R), small model, stopped after ${R_TIMEOUT}s:"
+printf '%10s %9s %10s %7s\n' lines s lines/s MB
+TIMEOUT=$R_TIMEOUT
+points=()
+for n in $R_SIZES; do
+    in=$WORK/r-$n.asm
+    generate "$in" "$n"
+    lines=$(wc -l <"$in")
+    run_tpx "$in" +R
+    if [[ $T_OK == 1 ]]; then
+        printf '%10s %9s %10s %7s\n' "$lines" "$T_WALL" "$(rate "$lines" "$T_WALL")" "$(mb "$T_KB")"
+        points+=("$lines:$T_WALL")
+    elif [[ $T_RC == 124 ]]; then
+        printf '%10s %9s\n' "$lines" "timeout"
+    else
+        printf '%10s %9s\n' "$lines" "failed (rc=$T_RC)"
+    fi
+    rm -f "$in" "$WORK/tpx.out"
+done
+
+# the exponent k of time ~ lines^k between two measured points
+slope() {
+    awk -v p="$1" -v q="$2" 'BEGIN {
+        split(p, a, ":"); split(q, b, ":")
+        if (a[2] > 0 && b[2] > 0 && b[1] != a[1])
+            printf "%.2f", log(b[2] / a[2]) / log(b[1] / a[1])
+        else
+            print "-"
+    }'
+}
+if ((${#points[@]} >= 2)); then
+    echo
+    echo "growth exponent (log-log slope of time against lines):"
+    for ((k = 1; k < ${#points[@]}; k++)); do
+        printf '  %s -> %s lines: %s\n' "${points[k - 1]%%:*}" "${points[k]%%:*}" \
+            "$(slope "${points[k - 1]}" "${points[k]}")"
+    done
+    if ((${#points[@]} > 2)); then
+        printf '  %s -> %s lines (first to last): %s\n' "${points[0]%%:*}" \
+            "${points[-1]%%:*}" "$(slope "${points[0]}" "${points[-1]}")"
+    fi
+fi
