@@ -104,17 +104,17 @@ rate() {  # rate LINES SECONDS
 mb() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.1f", a / b; else print "-" }'; }
 
-# figures SECONDS KB LINES OK: the three columns of one program
+# figures SECONDS KB LINES OK RC: the three columns of one program
 figures() {
     if [[ $4 == 1 ]]; then
         printf '%8s %10s %7s' "$1" "$(rate "$3" "$1")" "$(mb "$2")"
     else
-        printf '%8s %10s %7s' "failed" "rc=$T_RC" "-"
+        printf '%8s %10s %7s' "failed" "rc=$5" "-"
     fi
 }
 
 generate() {  # generate FILE LINES [--large]
-    python3 "$ROOT/tools/gen_asm.py" --lines "$2" --seed "$SEED" ${3:-} -o "$1"
+    python3 "$ROOT/tools/gen_asm.py" --lines "$2" --seed "$SEED" ${3:+"$3"} -o "$1"
 }
 
 echo "tpx: $TPX_BIN"
@@ -127,11 +127,13 @@ inputs=()
 for n in $SIZES; do inputs+=("small:$n"); done
 for n in $LARGE_SIZES; do inputs+=("large:$n"); done
 
-printf '%-13s %-16s | %-27s | %-27s | %-27s | %s\n' "input" "switches" \
-    "tpx" "cat" "linecopy" "tpx/"
-printf '%-13s %-16s | %8s %10s %7s | %8s %10s %7s | %8s %10s %7s | %s\n' \
-    "" "" s lines/s MB s lines/s MB s lines/s MB copy
-for spec in "${inputs[@]}"; do
+if ((${#inputs[@]})); then
+    printf '%-13s %-16s | %-27s | %-27s | %-27s | %s\n' "input" "switches" \
+        "tpx" "cat" "linecopy" "tpx/"
+    printf '%-13s %-16s | %8s %10s %7s | %8s %10s %7s | %8s %10s %7s | %s\n' \
+        "" "" s lines/s MB s lines/s MB s lines/s MB copy
+fi
+for spec in ${inputs[@]+"${inputs[@]}"}; do
     model=${spec%%:*}
     n=${spec#*:}
     in=$WORK/$model-$n.asm
@@ -145,18 +147,18 @@ for spec in "${inputs[@]}"; do
     lines=$(wc -l <"$in")
 
     run_timed "$WORK/cat.out" cat "$in"
-    cat_s=$T_WALL cat_kb=$T_KB cat_ok=$([[ $T_RC == 0 ]] && echo 1 || echo 0)
+    cat_s=$T_WALL cat_kb=$T_KB cat_rc=$T_RC cat_ok=$([[ $T_RC == 0 ]] && echo 1 || echo 0)
     run_timed /dev/null "$LINECOPY" "$in" "$WORK/copy.out"
-    copy_s=$T_WALL copy_kb=$T_KB copy_ok=$([[ $T_RC == 0 ]] && echo 1 || echo 0)
+    copy_s=$T_WALL copy_kb=$T_KB copy_rc=$T_RC copy_ok=$([[ $T_RC == 0 ]] && echo 1 || echo 0)
     rm -f "$WORK/cat.out" "$WORK/copy.out"
 
     for sw in "${sets[@]}"; do
         if [[ -n $sw ]]; then run_tpx "$in" "$sw"; else run_tpx "$in"; fi
-        tpx_s=$T_WALL tpx_kb=$T_KB tpx_ok=$T_OK
+        tpx_s=$T_WALL tpx_kb=$T_KB tpx_ok=$T_OK tpx_rc=$T_RC
         printf '%-13s %-16s | %s | %s | %s | %s\n' "$model $lines" "${sw:-(default)}" \
-            "$(figures "$tpx_s" "$tpx_kb" "$lines" "$tpx_ok")" \
-            "$(figures "$cat_s" "$cat_kb" "$lines" "$cat_ok")" \
-            "$(figures "$copy_s" "$copy_kb" "$lines" "$copy_ok")" \
+            "$(figures "$tpx_s" "$tpx_kb" "$lines" "$tpx_ok" "$tpx_rc")" \
+            "$(figures "$cat_s" "$cat_kb" "$lines" "$cat_ok" "$cat_rc")" \
+            "$(figures "$copy_s" "$copy_kb" "$lines" "$copy_ok" "$copy_rc")" \
             "$([[ $tpx_ok == 1 ]] && ratio "$tpx_s" "$copy_s" || echo -)"
     done
     rm -f "$in" "$WORK/tpx.out"

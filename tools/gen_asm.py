@@ -26,11 +26,10 @@ Usage:
 import argparse
 import io
 import math
+import random
 import re
 import struct
 import sys
-
-import random
 
 # IEEE doubles that tpx recognises as 8087 load-constant instructions,
 # written the way the compiler writes them (four words, least significant
@@ -102,7 +101,7 @@ class Generator:
         self.real_no = 0
         self.source_line = 0
         self.strings_seen = []
-        self.functions = []   # (name, argument words) of functions defined
+        self.functions = []   # (name, word arguments, pointer arguments)
         self.globals_w = []
         self.globals_b = []
         self.globals_r = []
@@ -588,7 +587,12 @@ class Generator:
         self.i("%s _FSTORED" % self.call)
 
     def fp_condition(self, target):
-        """Compares two reals and jumps to `target`."""
+        """An integer test, then a compare of two reals, either jumping to
+        `target` (a || b).  The in-line 8087 form of the real compare saves
+        AX on the stack, so AX holds the integer operand at that point."""
+        self.i("MOV AX,%s" % self.word_src())
+        self.i("CMP AX,%s" % self.const())
+        self.i("%s %s" % (self.rng.choice(CONDITIONAL), target))
         self.fp_address(self.rng.random() < 0.5)
         self.i("%s _FLOADD" % self.call)
         if self.rng.random() < 0.3:
@@ -864,6 +868,17 @@ class Generator:
 
 # ----- checks ----------------------------------------------------------------
 
+# What the in-line forms of the run-time routines that the generator calls
+# read before they load anything, and what they load.
+EXPANSION_READS = {"_FLOADD": ["SI"], "_FSTORED": ["SI"], "_FLOADL": ["AX", "DX"],
+                   "_FCMP": ["AX"], "_FIS": ["AX"]}
+EXPANSION_WRITES = {"_FSTOREL": ["AX", "DX"], "_inb_": ["AX", "DX"],
+                    "_outb_": ["AX", "DX"], "_peek_": ["AX", "DI", "ES"],
+                    "_pokew_": ["AX", "DI", "ES"], "_rotl_": ["AX", "CX"],
+                    "_rotr_": ["AX", "CX"], "_showds_": ["AX"],
+                    "_MOVE_": ["CX", "SI", "DI"]}
+FP_FUNCTIONS = {"sqrt_", "fabs_", "floor_", "ceil_", "log_", "log10_"}
+
 REG16 = {"AX": ("AH", "AL"), "BX": ("BH", "BL"), "CX": ("CH", "CL"),
          "DX": ("DH", "DL")}
 ALWAYS = {"SP", "BP", "DS", "SS", "CS"}
@@ -888,6 +903,7 @@ def check_registers(lines, large):
     reachable = True
     in_code = False
     table = False
+    after_fpush = False
 
     def ok(reg):
         if reg in ALWAYS or reg not in GENERAL:
@@ -968,7 +984,9 @@ def check_registers(lines, large):
             if src in GENERAL:
                 reads.append(src)
         elif mnem in ("CALL", "LCALL"):
-            pass
+            reads += EXPANSION_READS.get(dst, [])
+            if large and dst in ("_FLOADD", "_FSTORED"):
+                reads.append("ES")
         elif mnem == "XOR" and dst == src:
             pass
         elif mnem == "POP":
@@ -996,15 +1014,20 @@ def check_registers(lines, large):
         elif mnem in ("IMUL", "MUL", "IDIV", "DIV"):
             load("DX")
         elif mnem in ("CALL", "LCALL"):
+            keep = {"AX", "AH", "AL", "DX", "DH", "DL"}
+            if large:
+                keep |= {"SI", "ES"}
             if dst == "_SWITCH":
                 live.clear()
             elif dst.startswith("_"):
-                live.update(GENERAL)
+                # in line, the routine's own loads; as a call, everything
+                for reg in EXPANSION_WRITES.get(dst, []):
+                    load(reg)
+            elif after_fpush and dst in FP_FUNCTIONS:
+                live &= keep              # in line it is one 8087 instruction
             else:
-                keep = {"AX", "AH", "AL", "DX", "DH", "DL"}
-                if large:
-                    keep |= {"SI", "ES"}
                 live = keep
+        after_fpush = mnem in ("CALL", "LCALL") and dst == "_FPUSH"
         if mnem in CONDITIONAL:
             note_jump(dst)
         elif mnem == "JMP":
