@@ -46,6 +46,9 @@ RegisterRecord* find_holder(Run& run, const char* text, uint16_t flags);
 // ---- driver steps -----------------------------------------------------------
 // Step 14: 1 when the current line changes nothing.
 int is_redundant(Run& run);
+// The same test for any line, its operand flags as they stand in its record
+// (the jump rule asks it of the lines after a conditional jump).
+int is_redundant(Run& run, Line* line);
 // Step 15: 1 when the operand was replaced by a register.
 int eliminate_memory_reference(Run& run, Operand* d, uint16_t read_test);
 

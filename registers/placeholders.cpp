@@ -24,6 +24,7 @@ int flags_needed(Run&, Line*) { return 1; }
 Line* next_reader(Run&, RegisterRecord*, Line* line) { return line; }
 RegisterRecord* find_holder(Run&, const char*, uint16_t) { return nullptr; }
 int is_redundant(Run&) { return 0; }
+int is_redundant(Run&, Line*) { return 0; }
 int eliminate_memory_reference(Run&, Operand*, uint16_t) { return 0; }
 
 }  // namespace tpx
