@@ -7,6 +7,7 @@
 namespace tpx {
 
 struct Run;
+struct RegisterRecord;
 
 // Read-time rewrites, each applied once to a line as a pipeline level
 // first obtains it.
@@ -21,5 +22,21 @@ int divide_rewrite(Run& run);
 
 // Rewrites an 80186 instruction line as data bytes before it is written.
 void encode_80186(Run& run, Line* line);
+
+// Steps that the instruction rules try before their own rules; each gives
+// 1 when it rewrote the current line (the rule then ends with 1), else 0.
+int register_substitution(Run& run);         // MOV, LEA, XOR, POP with a register r
+int index_register_preservation(Run& run);   // ADD, first step
+int mov_forms_186(Run& run);                 // MOV r,src (switch 1)
+int mov_combining(Run& run);                 // MOV r,src, r neither BP nor SP
+int switch_table_displacement(Run& run);     // SUB, first step
+int shift_run_compression(Run& run);         // shift rule, first step
+int shift_run_merge(Run& run);               // shift rule, second step (switch 1)
+int shl_shr_pair(Run& run);                  // shift rule, third step, SHL only
+
+// The register choice for a new value of the current line's first operand
+// register: a free register that may take the value (source text or null,
+// source register or null), or null.
+RegisterRecord* register_choice(Run& run, const char* source_text, RegisterRecord* source);
 
 }  // namespace tpx

@@ -18,4 +18,14 @@ int rule_push(Run&) { return 0; }
 int rule_pop(Run&) { return 0; }
 int rule_mul(Run&) { return 0; }
 
+int register_substitution(Run&) { return 0; }
+int index_register_preservation(Run&) { return 0; }
+int mov_forms_186(Run&) { return 0; }
+int mov_combining(Run&) { return 0; }
+int switch_table_displacement(Run&) { return 0; }
+int shift_run_compression(Run&) { return 0; }
+int shift_run_merge(Run&) { return 0; }
+int shl_shr_pair(Run&) { return 0; }
+RegisterRecord* register_choice(Run&, const char*, RegisterRecord*) { return nullptr; }
+
 }  // namespace tpx

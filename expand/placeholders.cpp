@@ -18,4 +18,8 @@ int rule_fstsw(Run&) { return 0; }
 int rule_fild(Run&) { return 0; }
 int rule_fistp(Run&) { return 0; }
 
+int mov_steps(Run&) { return 0; }
+int xor_zero_load(Run&) { return 0; }
+int cwd_integer_load(Run&) { return 0; }
+
 }  // namespace tpx
