@@ -1,0 +1,140 @@
+// libFuzzer target: the whole optimizer, in-process, on an arbitrary input
+// file with arbitrary switches.
+//
+// The first three bytes of the data choose the run; the rest is the input
+// file, byte for byte:
+//   bytes 0-1  a 16-bit mask over "ABCEFHIJMOPRST17" (bit 0 = A): a set bit
+//              turns the switch on, a clear bit turns it off, so the
+//              default-on switches I and O can be turned off as well;
+//   byte 2     the free-memory figure: 0 gives 640 KB (the large buffers at
+//              their 63 KB cap), any other value 9 to 72 KB, so that even a
+//              short input overflows the 1 KB buffers and spills to files.
+// Switch S comes without a list file name and switch R is drawn like any
+// other.  Each run writes its input, output and temporary files into one
+// folder made once per process, and all of them are deleted afterwards.
+//
+// A run must end by itself with exit code 0 or 255; anything else (a crash,
+// a sanitizer report, a leak, a hang caught by -timeout, an escaping
+// exception, another exit code) is a failure.  After a run that ended with 0
+// no temporary file may be left behind and the output file must exist.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "driver/run.h"
+
+namespace {
+
+constexpr char switch_characters[] = "ABCEFHIJMOPRST17";
+static_assert(sizeof switch_characters - 1 == tpx::SWITCH_COUNT);
+
+constexpr size_t header_bytes = 3;
+
+const std::string& work_folder() {
+    static const std::string folder = [] {
+        const char* base = std::getenv("TMPDIR");
+        std::string pattern = std::string(base && *base ? base : "/tmp") + "/tpxfuzz.XXXXXX";
+        std::vector<char> buf(pattern.begin(), pattern.end());
+        buf.push_back('\0');
+        if (!::mkdtemp(buf.data())) {
+            std::perror("tpx_fuzz: mkdtemp");
+            std::abort();
+        }
+        return std::string(buf.data());
+    }();
+    return folder;
+}
+
+// Names in the folder, "." and ".." left out.
+std::vector<std::string> folder_entries(const std::string& folder) {
+    std::vector<std::string> names;
+    DIR* d = ::opendir(folder.c_str());
+    if (!d) return names;
+    while (dirent* e = ::readdir(d)) {
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+        names.emplace_back(e->d_name);
+    }
+    ::closedir(d);
+    return names;
+}
+
+void empty_folder(const std::string& folder) {
+    for (const std::string& name : folder_entries(folder))
+        ::unlink((folder + "/" + name).c_str());
+}
+
+void remove_folder() {
+    empty_folder(work_folder());
+    ::rmdir(work_folder().c_str());
+}
+
+void write_file(const std::string& name, const uint8_t* data, size_t size) {
+    FILE* f = std::fopen(name.c_str(), "wb");
+    if (!f || (size && std::fwrite(data, 1, size, f) != size) || std::fclose(f) != 0) {
+        std::perror("tpx_fuzz: writing the input");
+        std::abort();
+    }
+}
+
+bool file_exists(const std::string& name) {
+    struct stat st;
+    return ::stat(name.c_str(), &st) == 0;
+}
+
+[[noreturn]] void fail(const char* what, const std::string& detail) {
+    std::fprintf(stderr, "TPX-FUZZ FAILURE: %s%s\n", what, detail.c_str());
+    std::abort();
+}
+
+// "+ON-OFF" for the mask.
+std::string switch_word(uint16_t mask) {
+    std::string on = "+", off = "-";
+    for (int i = 0; i < tpx::SWITCH_COUNT; ++i)
+        ((mask >> i) & 1 ? on : off) += switch_characters[i];
+    return on + off;
+}
+
+long free_kilobytes(uint8_t choice) { return choice == 0 ? 640 : 9 + choice % 64; }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    work_folder();
+    std::atexit(remove_folder);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < header_bytes) return -1;  // not worth keeping in the corpus
+    uint16_t mask = static_cast<uint16_t>(data[0] | data[1] << 8);
+    const std::string& folder = work_folder();
+    const std::string input = folder + "/IN.ASM";
+    const std::string output = folder + "/OUT.ASM";
+    write_file(input, data + header_bytes, size - header_bytes);
+
+    std::string console;
+    tpx::RunSetup setup;
+    setup.args = {"{" + input, "}" + output, switch_word(mask), "T" + folder + "/"};
+    setup.stdin_is_terminal = false;
+    setup.free_kilobytes = free_kilobytes(data[2]);
+    setup.console_capture = &console;
+    int code = tpx::run_program(setup);
+
+    if (code != 0 && code != 255) fail("unexpected exit code ", std::to_string(code));
+    if (code == 0) {
+        if (!file_exists(output)) fail("no output file after a clean run", "");
+        for (const std::string& name : folder_entries(folder))
+            if (name != "IN.ASM" && name != "OUT.ASM")
+                fail("file left behind after a clean run: ", name);
+    }
+    empty_folder(folder);
+    return 0;
+}
