@@ -11,8 +11,12 @@ int label_step(Run& run);      // main-loop step 8: 1 when it dealt with the lin
 int dead_code_step(Run& run);  // main-loop step 10
 void clear_label_table(Run& run);
 
+// Stack clean-up by the called function.
 void load_cleanup_list(Run& run);
 void release_cleanup_list(Run& run);
+void cleanup_function_entry(Run& run, const char* name);  // at each function entry
+int call_site_cleanup(Run& run);  // first step of the call rule: 1 when it dealt with the line
+// The return rule is the rule handler of _RET (rule_ret, rules/handlers.h).
 
 // Post-passes.
 void remove_redundant_code(Run& run);                 // switch R, on the code stream

@@ -1,15 +1,15 @@
-// Control-flow steps not written yet.
+// Control-flow steps not written yet: the stack clean-up by the called
+// function and the two post-passes.
 #include "driver/run.h"
 #include "flow/flow.h"
 #include "rules/handlers.h"
 
 namespace tpx {
 
-int label_step(Run&) { return 0; }
-int dead_code_step(Run&) { return 0; }
-void clear_label_table(Run&) {}
 void load_cleanup_list(Run&) {}
 void release_cleanup_list(Run&) {}
+void cleanup_function_entry(Run&, const char*) {}
+int call_site_cleanup(Run&) { return 0; }
 void remove_redundant_code(Run&) {}
 
 void collapse_jump_chains(Run& run, Stream& output) {
@@ -18,7 +18,6 @@ void collapse_jump_chains(Run& run, Stream& output) {
     stream_copy(run, code, output);
 }
 
-int rule_jump(Run&) { return 0; }
 int rule_ret(Run&) { return 0; }
 
 }  // namespace tpx
