@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "registers/registers.h"
 
@@ -22,6 +23,23 @@ struct RegisterState {
     uint16_t compare_flags = 0;
     char compare_text[80] = {};
     uint16_t compare_length = 0;
+
+    // One-entry caches of the two look-ahead tests, keyed by the sequence
+    // number of the line asked about (and, for liveness, the register).
+    static constexpr uint64_t NO_SEQUENCE = UINT64_MAX;
+    uint64_t flags_needed_key = NO_SEQUENCE;
+    int flags_needed_answer = 1;
+    uint64_t reader_key = NO_SEQUENCE;
+    const RegisterRecord* reader_register = nullptr;
+    Line* reader_answer = nullptr;
+
+    // Scratch texts of the operand forms; each holds the result of the last
+    // call of its form.
+    std::string byte_text;
+    std::string displaced_text;
+    std::string constant_text;
+    std::string offset_word;
+    std::string segment_word;
 
     RegisterState();
 };

@@ -1,0 +1,395 @@
+// Register contents: what each register holds, and how an instruction
+// changes that.
+//
+// A register is known (its content text is an operand whose value it holds
+// at the current line), unknown, or undefined (nothing the code may rely on
+// has been loaded since the last reset).  The operations here work on the
+// twenty records of the run's register state and on the current-line
+// context that the driver sets up: the opcode properties, the two operand
+// descriptors (a register operand's flags refreshed from its record) and
+// their register records.  Nothing allocates; every walk is one pass over
+// the fifteen general registers AH ... ES in register order.
+#include <cstring>
+
+#include "driver/run.h"
+#include "registers/contents.h"
+#include "source/editing.h"
+#include "source/symbols.h"
+#include "source/text.h"
+
+namespace tpx {
+
+namespace {
+
+constexpr uint16_t STATE_BITS = REG_UNDEFINED | REG_UNKNOWN;
+// Bits that two contents may differ in and still be the same content.
+constexpr uint16_t NOT_COMPARED = REG_CLASS_MASK | REG_BARRIER;
+// Address bits of a written operand that the memory-write test looks at.
+constexpr uint16_t WRITE_ADDRESS_BITS = OPND_SI | OPND_DI | OPND_BX | OPND_ES;
+constexpr uint16_t INDEX_ADDRESS_BITS = OPND_SI | OPND_DI | OPND_BX;
+
+static_assert((STATE_BITS & (REG_CLASS_MASK | KIND_MASK)) == 0);
+static_assert(REG_UNKNOWN == OPND_NONE, "an absent operand reads as unknown");
+
+RegisterRecord* record_at(Run& run, int i) { return &run.registers.record[i]; }
+int index_of(const Run& run, const RegisterRecord* r) { return register_index(run.registers, r); }
+
+bool has_kind(uint16_t flags, uint16_t kind) { return (flags & KIND_MASK) == kind; }
+bool known(uint16_t flags) { return (flags & STATE_BITS) == 0; }
+bool known_number(uint16_t flags) { return known(flags) && has_kind(flags, KIND_NUMBER); }
+// The memory kind: 0x8000 without 0x2000.
+bool known_memory(uint16_t flags) {
+    return known(flags) && (flags & OPND_VALUE) && !(flags & OPND_CONST);
+}
+bool is_unknown(const RegisterRecord* r) {
+    return (r->flags & REG_UNKNOWN) && !(r->flags & REG_UNDEFINED);
+}
+
+bool is_byte_register(int i) { return (register_table[i].class_bits & OPND_BYTE) != 0; }
+// AX, BX, CX and DX.
+bool has_halves(int i) { return register_table[i].high != R_NONE; }
+
+// Undefined or unknown: the class bits and the one state bit, nothing else.
+void make_state(Run& run, int i, uint16_t state) {
+    record_at(run, i)->flags = static_cast<uint16_t>(register_table[i].class_bits | state);
+}
+
+void make_unknown(Run& run, int i) { make_state(run, i, REG_UNKNOWN); }
+
+// A known content; false (and nothing copied) when the text does not fit.
+bool store_text(RegisterRecord* r, const char* text, size_t n) {
+    if (n > CONTENT_CAPACITY) return false;
+    std::memmove(r->content_text, text, n);
+    r->content_text[n] = '\0';
+    r->content_length = static_cast<uint16_t>(n);
+    return true;
+}
+
+// Register i becomes known as the unsigned decimal number v.
+void store_number(Run& run, int i, uint16_t v) {
+    char digits[6] = {};
+    const char* first = decimal_into(v, digits + 4);
+    RegisterRecord* r = record_at(run, i);
+    store_text(r, first, std::strlen(first));
+    uint16_t zero = v == 0 ? OPND_ZERO : 0;
+    r->flags = static_cast<uint16_t>(register_table[i].class_bits | KIND_NUMBER | zero);
+}
+
+uint16_t low_byte_of(const RegisterRecord* r) {
+    return static_cast<uint16_t>(number_value(r->content_text, r->content_length)) & 0xFF;
+}
+
+// ---- set_content, for a byte register and for a word register with halves --
+
+// AH known as 1, then MOV AL,5: AX becomes «261».  Otherwise AX unknown.
+void combine_halves(Run& run, int i, uint16_t flags) {
+    int whole = register_table[i].whole;
+    int high = register_table[whole].high;
+    int low = register_table[whole].low;
+    int other = i == high ? low : high;
+    if (!known_number(record_at(run, other)->flags) || !known_number(flags)) {
+        make_unknown(run, whole);
+        return;
+    }
+    uint16_t value = static_cast<uint16_t>(low_byte_of(record_at(run, high)) * 256u +
+                                           low_byte_of(record_at(run, low)));
+    store_number(run, whole, value);
+}
+
+// One half of a word register gets a memory content.
+void store_memory_half(Run& run, int i, const char* text, uint16_t flags) {
+    RegisterRecord* r = record_at(run, i);
+    if (!store_text(r, text, std::strlen(text))) {
+        make_unknown(run, i);
+        return;
+    }
+    r->flags = static_cast<uint16_t>(register_table[i].class_bits | (flags & ~REG_CLASS_MASK));
+}
+
+// MOV AX,1234   -> AH «4», AL «210»
+// MOV AX,WORD _x_ -> AH «BYTE _x_[1]», AL «BYTE _x_»
+void split_into_halves(Run& run, int i, const char* text, uint16_t flags) {
+    int high = register_table[i].high;
+    int low = register_table[i].low;
+    if (known_number(flags)) {
+        uint16_t v = static_cast<uint16_t>(number_value(text, static_cast<int>(std::strlen(text))));
+        store_number(run, low, static_cast<uint16_t>(v & 0xFF));
+        store_number(run, high, static_cast<uint16_t>(v >> 8));
+        return;
+    }
+    if (known_memory(flags)) {
+        const char* low_text = byte_form(run, text);
+        int low_length = static_cast<int>(std::strlen(low_text));
+        store_memory_half(run, low, low_text, flags);
+        store_memory_half(run, high, displace_operand(run, low_text, low_length, 1, nullptr), flags);
+        return;
+    }
+    forget_overlaps(run, record_at(run, i));
+}
+
+// ---- note_operand_write, for a memory operand -----------------------------
+
+// Where G's content text is cut for the comparison: at its first "<".
+int content_compare_length(const RegisterRecord* g) {
+    const char* angle = std::strchr(g->content_text, '<');
+    return angle ? static_cast<int>(angle - g->content_text) : g->content_length;
+}
+
+// The storage a memory operand names: its address part up to the first
+// "[" («WORD _x_[2]» and «BYTE _x_» both name "_x_"; every operand
+// addressed through BP alone names "").
+struct StorageName {
+    const char* text;
+    size_t length;
+};
+
+StorageName storage_name(const char* operand) {
+    const char* p = address_part(operand);
+    const char* bracket = std::strchr(p, '[');
+    return {p, bracket ? static_cast<size_t>(bracket - p) : std::strlen(p)};
+}
+
+bool same_storage(const char* a, const char* b) {
+    StorageName x = storage_name(a);
+    StorageName y = storage_name(b);
+    return x.length == y.length && std::strncmp(x.text, y.text, x.length) == 0;
+}
+
+// The write of operand d changes the memory G's content was taken from.
+//
+// Same size: the two texts are equal (up to the "<" of the content).
+// Different sizes (a word store and a byte content, or the reverse): the
+// two name the same storage, since a word covers both of its bytes; so
+// MOV WORD _x_,0 forgets AL «BYTE _x_» and AH «BYTE _x_[1]», and
+// MOV BYTE [BP-5],0 forgets AX «WORD [BP-6]».
+bool overwrites_content(const Operand* d, const RegisterRecord* g, int g_index) {
+    bool d_byte = (d->flags & OPND_BYTE) != 0;
+    bool g_byte = is_byte_register(g_index);
+    int m = content_compare_length(g);
+    if (d_byte == g_byte) {
+        int n = d->length > m ? d->length : m;
+        return same_prefix(d->text, g->content_text, n) != 0;
+    }
+    if (known_memory(g->flags) && same_storage(d->text, g->content_text)) return true;
+    return same_prefix(d->text, g->content_text, g_byte ? d->length : m) != 0;
+}
+
+void forget_with_overlaps(Run& run, RegisterRecord* r) {
+    forget_register(run, r);
+    forget_overlaps(run, r);
+}
+
+// MOV WORD [BX],AX: every register whose content that store may change is
+// forgotten; numbers and address constants are never changed by a store.
+void note_memory_write(Run& run, const Operand* d) {
+    uint16_t a = d->flags & WRITE_ADDRESS_BITS;
+    for (int g = 0; g < GENERAL_REGISTERS; ++g) {
+        RegisterRecord* r = record_at(run, g);
+        if (r->flags & (REG_UNDEFINED | REG_UNKNOWN | OPND_CONST)) continue;
+        if (overwrites_content(d, r, g)) {
+            forget_with_overlaps(run, r);
+            continue;
+        }
+        // Pointers never point to themselves: a store through SI does not
+        // change the variable SI was loaded from.
+        uint16_t own_bit = register_table[register_table[g].whole].address_bit;
+        if (run.on(SW_P) && (a & own_bit)) continue;
+        if ((r->flags & WRITE_ADDRESS_BITS) || (a & INDEX_ADDRESS_BITS))
+            forget_with_overlaps(run, r);
+    }
+}
+
+// ---- the registers an operand of the current line reads --------------------
+
+bool is_second_operand(const Run& run, const Operand* d) { return d == run.current_op2; }
+
+bool reads_operand(const Run& run, const Operand* d) {
+    uint16_t p = run.current_props;
+    if (is_second_operand(run, d)) return (p & OPC_READS2) != 0;
+    bool read_and_written = (p & OPC_WRITES1) && !(p & OPC_DEST1);
+    return read_and_written || (p & OPC_READS1);
+}
+
+// XOR r,r does not read r; XCHG of two registers is handled by its rule.
+bool register_not_read(const Run& run) {
+    bool both = run.op1_reg && run.op2_reg;
+    if (is_opcode(run.current_opcode, OP_XOR) && both && run.op1_reg == run.op2_reg) return true;
+    return is_opcode(run.current_opcode, OP_XCHG) && both;
+}
+
+}  // namespace
+
+// ---- comparisons ------------------------------------------------------------
+
+int same_content(uint16_t flags_a, const char* text_a, uint16_t flags_b, const char* text_b) {
+    if (!known(flags_a) || !known(flags_b)) return 0;
+    if ((flags_a ^ flags_b) & ~NOT_COMPARED) return 0;
+    return same_text(text_a, text_b);
+}
+
+int is_part(const RegisterRecord* a, const RegisterRecord* b) {
+    if (!a || !b) return 0;
+    if (a == b) return 1;
+    // AX, BX, CX, DX and their halves AH AL, BH BL, CH CL, DH DL.
+    if (a->name[1] != 'X' || b->name[0] != a->name[0]) return 0;
+    return (b->name[1] == 'H' || b->name[1] == 'L') ? 1 : 0;
+}
+
+// ---- setting and forgetting ---------------------------------------------------
+
+void set_content(Run& run, RegisterRecord* r, const char* text, uint16_t flags) {
+    if (!r) return;
+    int i = index_of(run, r);
+    forget_register(run, r);
+    // A content too long for the record leaves the register unknown.
+    if (!store_text(r, text, std::strlen(text))) flags = REG_UNKNOWN;
+    if (has_kind(flags, KIND_NUMBER) && same_text(r->content_text, "0")) flags |= OPND_ZERO;
+    if (flags & REG_UNKNOWN)
+        make_unknown(run, i);
+    else
+        r->flags = static_cast<uint16_t>(register_table[i].class_bits | (flags & ~REG_CLASS_MASK));
+    if (is_byte_register(i))
+        combine_halves(run, i, flags);
+    else if (has_halves(i))
+        split_into_halves(run, i, r->content_text, flags);
+}
+
+// The register is forgotten, and so is every register whose content is
+// addressed through it.  Loading ES also forgets every content that carries
+// the "ES:" prefix: that operand now names other memory.
+void forget_register(Run& run, RegisterRecord* r) {
+    if (!r) return;
+    int i = index_of(run, r);
+    if (i == R_DS) return;  // DS keeps "(DATA)"
+    make_unknown(run, i);
+    if (i == R_BL || i == R_BH) {
+        i = R_BX;
+        make_unknown(run, i);
+    }
+    if (!(register_table[i].class_bits & OPND_BASEIDX) && i != R_ES) return;
+    uint16_t bit = register_table[i].address_bit;
+    for (int g = 0; g < GENERAL_REGISTERS; ++g)
+        if (record_at(run, g)->flags & bit) forget_register(run, record_at(run, g));
+}
+
+void forget_overlaps(Run& run, RegisterRecord* r) {
+    if (!r) return;
+    int i = index_of(run, r);
+    if (is_byte_register(i)) {
+        make_unknown(run, register_table[i].whole);
+    } else if (has_halves(i)) {
+        make_unknown(run, register_table[i].high);
+        make_unknown(run, register_table[i].low);
+    }
+}
+
+void note_operand_write(Run& run, const Operand* d) {
+    if (!d) return;
+    if (d->reg) {
+        forget_with_overlaps(run, d->reg);
+        return;
+    }
+    if (!d->text[0]) return;  // no operand, nothing written
+    note_memory_write(run, d);
+}
+
+void note_writes(Run& run, int byte_operation) {
+    uint16_t p = run.current_props;
+    if (p & OPC_IMPL_AX) {
+        make_unknown(run, R_AX);
+        make_unknown(run, R_AH);
+        make_unknown(run, R_AL);
+    }
+    if ((p & OPC_IMPL_DX) && (!byte_operation || is_opcode(run.current_opcode, OP_CWD))) {
+        make_unknown(run, R_DX);
+        make_unknown(run, R_DH);
+        make_unknown(run, R_DL);
+    }
+    if (p & OPC_EXCHANGE) note_operand_write(run, run.current_op2);
+    if (p & OPC_WRITES1) note_operand_write(run, run.current_op1);
+}
+
+// ---- resets -------------------------------------------------------------------
+
+void reset_registers(Run& run, uint16_t a, uint16_t o) {
+    for (int i : {R_AH, R_AL, R_AX, R_DH, R_DL, R_DX}) make_state(run, i, a);
+    for (int i : {R_BH, R_BL, R_BX, R_CH, R_CL, R_CX, R_DI}) make_state(run, i, o);
+    uint16_t big = run.on(SW_B) ? a : o;
+    make_state(run, R_SI, big);
+    make_state(run, R_ES, big);
+    make_unknown(run, R_SP);
+    make_unknown(run, R_BP);
+    struct Fixed {
+        int index;
+        const char* text;
+    } fixed[] = {{R_CS, "(CODE)"}, {R_DS, "(DATA)"}, {R_SS, run.on(SW_B) ? "(STAK)" : "(DATA)"}};
+    for (const Fixed& f : fixed) {
+        RegisterRecord* r = record_at(run, f.index);
+        store_text(r, f.text, 6);
+        r->flags = static_cast<uint16_t>(register_table[f.index].class_bits | KIND_ADDRCONST);
+    }
+    // Every register has lost its barrier bit with the states set above.
+}
+
+// LINE: known contents survive with the barrier bit; an unknown SI, DI, ES,
+// or an unknown AX, BX, CX, DX whose halves are unknown too, becomes
+// undefined.
+void line_step(Run& run) {
+    RegisterState& s = run.registers;
+    for (int g = 0; g < GENERAL_REGISTERS; ++g) {
+        s.record[g].flags |= REG_BARRIER;
+        if (!is_unknown(&s.record[g])) continue;
+        if (has_halves(g)) {
+            int high = register_table[g].high;
+            int low = register_table[g].low;
+            if (!is_unknown(&s.record[high]) || !is_unknown(&s.record[low])) continue;
+            make_state(run, g, REG_UNDEFINED);
+            make_state(run, high, REG_UNDEFINED);
+            make_state(run, low, REG_UNDEFINED);
+        } else if (g == R_SI || g == R_DI || g == R_ES) {
+            make_state(run, g, REG_UNDEFINED);
+        }
+    }
+}
+
+// ---- undefined reads ----------------------------------------------------------
+
+RegisterRecord* undefined_source(Run& run, const Operand* d) {
+    if (!d || !d->text[0]) return nullptr;
+    for (int i : {R_SI, R_DI, R_BX}) {
+        RegisterRecord* r = record_at(run, i);
+        if ((d->flags & register_table[i].address_bit) && (r->flags & REG_UNDEFINED)) return r;
+    }
+    RegisterRecord* r = d->reg;
+    if (!r || !(r->flags & REG_UNDEFINED)) return nullptr;
+    if (register_not_read(run)) return nullptr;
+    return reads_operand(run, d) ? r : nullptr;
+}
+
+void warn_undefined(Run& run, RegisterRecord* r) {
+    if (!r || !run.current_line) return;
+    annotate(run.current_line, undefined_annotation(index_of(run, r)));
+    run.current_line->marks |= MARK_WARNING;
+}
+
+// ---- the flags tracker ----------------------------------------------------------
+
+void track_flags(Run& run) {
+    RegisterState& s = run.registers;
+    uint16_t p = run.current_props;
+    RegisterRecord* first = run.op1_reg;
+    RegisterRecord* second = run.op2_reg;
+    if (p & (OPC_CARRY | OPC_FLAGS_LOST | OPC_ZFLAG)) {
+        s.flags_setter = is_opcode(run.current_opcode, OP_CMP) ? 0 : p;
+        s.flags_register = first;
+        return;
+    }
+    RegisterRecord* tracked = s.flags_register;
+    bool changed = (tracked == first && (p & OPC_WRITES1)) ||
+                   (tracked == second && (p & OPC_EXCHANGE)) ||
+                   (tracked == record_at(run, R_AX) && (p & OPC_IMPL_AX)) ||
+                   (tracked == record_at(run, R_DX) && (p & OPC_IMPL_DX));
+    if (changed) s.flags_setter = 0;
+}
+
+}  // namespace tpx

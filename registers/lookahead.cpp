@@ -1,0 +1,146 @@
+// The two look-ahead tests: does a later line read the flags this line
+// leaves, and which later line next needs a register's value.
+//
+// Both walk the code lines after the line asked about with next_code_line,
+// which reads further input on demand and skips nothing; both stop at the
+// first line that decides.  Each keeps a one-entry cache keyed by the
+// line's sequence number, which no two records share.  The liveness search
+// reads the label table (find only) for what is known at jump targets.
+#include <string>
+
+#include "driver/run.h"
+#include "flow/labels.h"
+#include "registers/contents.h"
+#include "source/pipeline.h"
+#include "source/symbols.h"
+
+namespace tpx {
+
+namespace {
+
+bool is_line_directive(const Line* y) { return is_opcode(y->opcode, OP_LINE); }
+bool is_hand_written(const Line* y) { return y->mnemonic[0] >= 'a' && y->mnemonic[0] <= 'z'; }
+bool has_property(const Line* y, uint16_t property) {
+    return y->opcode && (y->opcode->properties & property);
+}
+bool is_jump(const Line* y) {
+    return has_property(y, OPC_CONDJUMP) || is_opcode(y->opcode, OP_JMP);
+}
+
+// ---- flags needed ---------------------------------------------------------------
+
+enum class FlagsVerdict { Read, Changed, Undecided };
+
+FlagsVerdict flags_at(const Line* y) {
+    if (is_opcode(y->opcode, OP_ADC) || is_opcode(y->opcode, OP_SBB) ||
+        has_property(y, OPC_CONDJUMP))
+        return FlagsVerdict::Read;
+    if (has_property(y, OPC_CARRY | OPC_FLAGS_LOST | OPC_ZFLAG) || is_opcode(y->opcode, OP_RET) ||
+        is_opcode(y->opcode, OP_JMP))
+        return FlagsVerdict::Changed;
+    return FlagsVerdict::Undecided;
+}
+
+int walk_for_flags(Run& run, Line* x) {
+    for (Line* y = next_code_line(run, x); y; y = next_code_line(run, y)) {
+        if (is_line_directive(y)) return 0;
+        if (is_dead(y)) continue;
+        if (y->label[0]) return 0;
+        if (is_hand_written(y)) return 0;
+        if (!y->opcode) continue;
+        switch (flags_at(y)) {
+        case FlagsVerdict::Read: return 1;
+        case FlagsVerdict::Changed: return 0;
+        case FlagsVerdict::Undecided: break;
+        }
+    }
+    return 0;
+}
+
+// ---- liveness -------------------------------------------------------------------
+
+uint16_t reads_bit_of(const Run& run, const RegisterRecord* r) {
+    return register_table[register_index(run.registers, r)].reads_bit;
+}
+
+// What the label entry's snapshot says of r: its value may still be needed
+// unless the paths into the label left it undefined or behind a barrier.
+// Without a snapshot of r nothing is known, so it may be needed.
+bool needed_by_snapshot(const Run& run, const LabelEntry* e, const RegisterRecord* r) {
+    int i = register_index(run.registers, r);
+    if (i >= GENERAL_REGISTERS || !e->snapshot[i]) return true;
+    return !(e->snapshot[i]->flags & (REG_UNDEFINED | REG_BARRIER));
+}
+
+// A jump ends the search: the value is needed unless the target is behind
+// us (a backward jump) or its snapshot says otherwise.
+Line* at_jump(Run& run, Line* y, const RegisterRecord* r) {
+    LabelEntry* e = label_find(run, y->operand1.text);
+    if (!e) return y;
+    if (e->flags & LABEL_DEFINED) return nullptr;
+    if (e->flags & LABEL_SNAPSHOT) return needed_by_snapshot(run, e, r) ? y : nullptr;
+    return y;
+}
+
+// The search meets a labelled line Y.  Sets `restart` when the label is
+// reached only from dead code: the search then goes on after Y.
+Line* at_label(Run& run, Line* y, const Opcode* before, const RegisterRecord* r, bool& restart) {
+    restart = false;
+    if (y->label[0] != '_') return nullptr;
+    std::string name(y->label);
+    if (!name.empty()) name.pop_back();  // the colon
+    LabelEntry* e = label_find(run, name.c_str());
+    if (!e) return is_opcode(before, OP_JMP) ? y : nullptr;
+    if (e->flags & LABEL_DEAD_REF) {
+        restart = true;
+        return nullptr;
+    }
+    return needed_by_snapshot(run, e, r) ? y : nullptr;
+}
+
+Line* walk_for_reader(Run& run, const RegisterRecord* r, Line* x) {
+    uint16_t reads = reads_bit_of(run, r);
+    uint16_t writes = static_cast<uint16_t>(reads << WRITES_SHIFT);
+    const Opcode* before = x->opcode;
+    Line* y = next_code_line(run, x);
+    while (y) {
+        if (is_hand_written(y) || is_line_directive(y)) return nullptr;
+        if (!is_dead(y)) {
+            if (y->label[0]) {
+                bool restart = false;
+                Line* answer = at_label(run, y, before, r, restart);
+                if (!restart) return answer;
+            } else {
+                if (is_jump(y)) return at_jump(run, y, r);
+                if (y->marks & reads) return y;
+                if (y->marks & writes) return nullptr;
+            }
+            before = y->opcode;
+        }
+        y = next_code_line(run, y);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+int flags_needed(Run& run, Line* line) {
+    RegisterState& s = run.registers;
+    if (!line) return 1;
+    if (line->sequence == s.flags_needed_key) return s.flags_needed_answer;
+    s.flags_needed_key = line->sequence;
+    s.flags_needed_answer = walk_for_flags(run, line);
+    return s.flags_needed_answer;
+}
+
+Line* next_reader(Run& run, RegisterRecord* r, Line* line) {
+    RegisterState& s = run.registers;
+    if (!r || !line) return nullptr;
+    if (line->sequence == s.reader_key && r == s.reader_register) return s.reader_answer;
+    s.reader_key = line->sequence;
+    s.reader_register = r;
+    s.reader_answer = walk_for_reader(run, r, line);
+    return s.reader_answer;
+}
+
+}  // namespace tpx
