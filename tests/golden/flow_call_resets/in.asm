@@ -1,0 +1,13 @@
+ CSEG
+main_: PUSH BP
+ MOV BP,SP
+ MOV BX,WORD [BP+4]
+ CALL foo_
+ MOV WORD _y_,AX
+ MOV WORD _z_,BX
+ CALL _bar
+ MOV WORD _y_,BX
+ CALL foo_
+ CALL WORD [BX]
+ POP BP
+ RET

@@ -1,0 +1,10 @@
+ CSEG
+main_: PUSH BP
+ MOV BP,SP
+ JMP L7
+ MOV AX,1
+ DW 5
+ ADD AX,2
+L7:
+ POP BP
+ RET

@@ -1,0 +1,13 @@
+ CSEG
+f_: PUSH BP
+ MOV BP,SP
+ POP BP
+ RET
+ MOV AX,1
+ DW 7
+ JMP L4
+ RET
+g_: PUSH BP
+ MOV BP,SP
+ POP BP
+ RET

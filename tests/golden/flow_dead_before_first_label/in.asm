@@ -1,0 +1,6 @@
+ CSEG
+ MOV AX,1
+main_: PUSH BP
+ MOV BP,SP
+ POP BP
+ RET

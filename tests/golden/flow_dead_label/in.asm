@@ -1,0 +1,10 @@
+ CSEG
+main_: PUSH BP
+ MOV BP,SP
+ JMP L7
+ JMP L5
+L5:
+ MOV AX,1
+L7:
+ POP BP
+ RET

@@ -1,0 +1,11 @@
+ CSEG
+main_: PUSH BP
+ MOV BP,SP
+ JMP L5
+L5:
+ JZ L6
+ MOV WORD _x_,1
+ JMP L6
+L6:
+ POP BP
+ RET

@@ -1,0 +1,12 @@
+ CSEG
+main_: PUSH BP
+ MOV BP,SP
+ JB L1
+ CMP WORD _x_,0
+ JZ L1
+ JMP L2
+L1:
+ MOV WORD _x_,1
+L2:
+ POP BP
+ RET

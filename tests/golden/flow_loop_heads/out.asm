@@ -1,0 +1,37 @@
+ CSEG
+_CALL EQU CALL
+_RET EQU RET
+f_: PUSH BP
+ MOV BP,SP
+ MOV AX,WORD [BP+4]
+L1:
+ MOV AX,WORD [BP+4]
+ ADD WORD _n_,AX
+ DEC WORD [BP+4]
+ JNZ L1
+ POP BP
+ _RET
+g_: PUSH BP
+ MOV BP,SP
+ MOV CX,WORD [BP+4]
+ JMP L2
+L1:
+ MOV CX,WORD [BP+4]
+ ADD WORD _n_,CX
+L2:
+;        Redundant, eliminated --> MOV CX,WORD [BP+4]
+ DEC WORD [BP+4]
+ JNZ L1
+ POP BP
+ _RET
+h_: PUSH BP
+ MOV BP,SP
+ MOV DX,WORD [BP+4]
+ CMP WORD _n_,0
+ JZ L1
+ MOV WORD _n_,1
+L1:
+;        Redundant, eliminated --> MOV DX,WORD [BP+4]
+ MOV WORD _m_,DX
+ POP BP
+ _RET

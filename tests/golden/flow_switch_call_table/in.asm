@@ -1,0 +1,14 @@
+ CSEG
+main_: PUSH BP
+ MOV BP,SP
+ CALL _SWITCH
+ DW 2
+ DW 1,L1
+ DW 2,L2
+L9:
+ JMP L1
+L1:
+ JMP L2
+L2:
+ POP BP
+ RET

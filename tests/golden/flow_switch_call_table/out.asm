@@ -1,0 +1,16 @@
+ CSEG
+_CALL EQU CALL
+_RET EQU RET
+main_: PUSH BP
+ MOV BP,SP
+ _CALL _SWITCH
+ DW 2
+ DW 1,L1
+ DW 2,L2
+L9:
+;         Unnecessary, deleted --> JMP L1
+L1:
+;         Unnecessary, deleted --> JMP L2
+L2:
+ POP BP
+ _RET

@@ -1,0 +1,14 @@
+ CSEG
+main_: PUSH BP
+ MOV BP,SP
+ JMP WORD [BX]
+ MOV AX,1
+ DW L1
+ DW 2,L2
+L9:
+ JMP L1
+L1:
+ JMP L2
+L2:
+ POP BP
+ RET

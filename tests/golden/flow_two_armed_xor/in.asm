@@ -1,0 +1,13 @@
+ CSEG
+main_: PUSH BP
+ MOV BP,SP
+ CMP WORD _x_,0
+ JZ L1
+ MOV AX,1
+ JMP L2
+L1:
+ XOR AX,AX
+L2:
+ MOV WORD _y_,AX
+ POP BP
+ RET
