@@ -52,13 +52,24 @@ void reset_heap(Run& run, int /*stack_reserve*/) {
 
 Run::Run(const RunSetup& s) : setup(s) {}
 
+namespace {
+
+// A handle the run opened itself: not one of the standard handles it was
+// given, which belong to whoever started the run.
+bool own_handle(const Run& run, int fd) {
+    return fd > 2 && fd != run.setup.input_fd && fd != run.setup.output_fd &&
+           fd != run.setup.error_fd;
+}
+
+}  // namespace
+
 Run::~Run() {
     reset_heap(*this, 0);
     for (Stream& st : streams) {
         stream_abandon_output(st);
-        if ((st.mode & MODE_OPEN) && st.handle > 2) ::close(st.handle);
+        if ((st.mode & MODE_OPEN) && own_handle(*this, st.handle)) ::close(st.handle);
     }
-    if (orphan_handle > 2) ::close(orphan_handle);
+    if (own_handle(*this, orphan_handle)) ::close(orphan_handle);
 }
 
 long buffer_kilobytes(long free_paragraphs, bool allocate_maximum) {

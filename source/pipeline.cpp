@@ -27,24 +27,51 @@ bool is_public_line(const std::string& s) { return same_prefix(s.c_str(), " PUBL
 
 bool register_first_operand(const Line* line) { return line->operand1.reg != nullptr; }
 
+// Where the operand field of a normalised line ends: before the comment (the
+// first ";" outside quotes) and before the blanks that precede it.  The rest
+// of the line is kept as it stands after the rewritten operand.
+size_t operand_field_end(const char* text, size_t from) {
+    bool quote = false;
+    size_t end = from;
+    for (size_t i = from; text[i]; ++i) {
+        if (text[i] == '\'') quote = !quote;
+        if (text[i] == ';' && !quote) break;
+        if (text[i] != ' ') end = i + 1;
+    }
+    return end;
+}
+
+// The address part of the operand text between `from` and its end, followed
+// by the rest of the line (blanks and comment) unchanged.
+std::string address_and_rest(const char* text, size_t from) {
+    size_t end = operand_field_end(text, from);
+    std::string operand(text + from, end - from);
+    return std::string(address_part(operand.c_str())) + (text + end);
+}
+
+// A LEA or LES written as the compiler writes it: " LEA SI," with the
+// register and comma in their columns.
+bool register_and_comma(const char* text, int n) { return n >= 8 && text[7] == ','; }
+
 // « MOV AX,@WORD _p_» becomes « MOV AX,@DWORD _p_»; « LEA SI,_buf_»
-// becomes « LEA SI,WORD _buf_»; « LES BX,ES:WORD _fp_» gets "DWORD ".
+// becomes « LEA SI,WORD _buf_»; « LES BX,ES:WORD _fp_» gets "DWORD ".  A
+// trailing comment is not part of the operand and stays as it was.
 std::string normalise(const char* text, int n) {
     if (n >= 9 && std::strncmp(text, " MOV ", 5) == 0 && text[8] == '@')
-        return std::string(text, 9) + "DWORD " + address_part(text + 9);
-    if (n >= 5 && std::strncmp(text, " LEA ", 5) == 0 && n >= 8)
-        return std::string(text, 8) + "WORD " + address_part(text + 8);
-    if (n >= 5 && std::strncmp(text, " LES ", 5) == 0 && n >= 8) {
-        const char* source = text + 8;
+        return std::string(text, 9) + "DWORD " + address_and_rest(text, 9);
+    if (std::strncmp(text, " LEA ", 5) == 0 && register_and_comma(text, n))
+        return std::string(text, 8) + "WORD " + address_and_rest(text, 8);
+    if (std::strncmp(text, " LES ", 5) == 0 && register_and_comma(text, n)) {
+        size_t source = 8;
         std::string out(text, 8);
-        if (source[0] == '@') {
+        if (text[source] == '@') {
             out += '@';
             ++source;
-        } else if (source[0] && source[1] && source[2] == ':') {
-            out.append(source, 3);
+        } else if (text[source] && text[source + 1] && text[source + 2] == ':') {
+            out.append(text + source, 3);
             source += 3;
         }
-        return out + "DWORD " + address_part(source);
+        return out + "DWORD " + address_and_rest(text, source);
     }
     return std::string(text, static_cast<size_t>(n));
 }
@@ -112,7 +139,9 @@ Line* next_read_line(Run& run, Line* after) {
             if (run.in_code_segment) continue;
         } else if (run.in_code_segment) {
             if (is_public_line(s)) {
-                stream_write_line(run, s.c_str(), run.stream(HEADER_STREAM));
+                Stream& header = run.stream(HEADER_STREAM);
+                stream_write_bytes(run, s.data(), s.size(), header);
+                stream_write_bytes(run, "\r\n", 2, header);
                 continue;
             }
             break;

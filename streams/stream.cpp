@@ -47,6 +47,33 @@ int dos_error_number(int err) {
 
 void set_error(Run& run, int number) { run.last_error = number; }
 
+std::string folder_of(const std::string& path) {
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return std::string();
+    return path.substr(0, slash + 1);
+}
+
+// A name that cannot be opened or created because its folder is missing is
+// a missing path, not a missing file.
+void set_name_error(Run& run, const std::string& name) {
+    int err = errno;
+    if (err == ENOENT) {
+        std::string folder = folder_of(name);
+        struct stat st;
+        if (!folder.empty() && ::stat(folder.c_str(), &st) != 0) {
+            set_error(run, 3);
+            return;
+        }
+    }
+    set_error(run, dos_error_number(err));
+}
+
+// The standard handles the run was given are never closed by it.
+bool own_handle(const Run& run, int fd) {
+    return fd > 2 && fd != run.setup.input_fd && fd != run.setup.output_fd &&
+           fd != run.setup.error_fd;
+}
+
 // Writes n bytes; on a short write records the error number: the bytes the
 // system wrote when it reports no error code of its own (a full disk or a
 // size limit), its error code otherwise.
@@ -71,12 +98,6 @@ bool write_all(Run& run, int fd, const char* data, size_t n) {
     return true;
 }
 
-std::string folder_of(const std::string& path) {
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return std::string();
-    return path.substr(0, slash + 1);
-}
-
 // The file a named output really is: a symbolic link is followed to the
 // file it names, so the rename replaces that file and keeps the link.
 std::string output_target(const std::string& name) {
@@ -98,6 +119,17 @@ mode_t creation_mode() {
     return static_cast<mode_t>(0666 & ~mask);
 }
 
+// Creates (or truncates) the file itself: for an output that is no regular
+// file (a device or a pipe), which cannot be replaced by renaming.
+void create_in_place(Run& run, Stream& s) {
+    int fd = ::open(s.name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        set_name_error(run, s.name);
+        file_error(run, "Error creating output file: ", s);
+    }
+    s.handle = fd;
+}
+
 void create_temporary(Run& run, Stream& s) {
     for (;;) {
         int fd = ::open(s.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -107,7 +139,7 @@ void create_temporary(Run& run, Stream& s) {
             return;
         }
         if (errno != EEXIST) {
-            set_error(run, dos_error_number(errno));
+            set_name_error(run, s.name);
             file_error(run, "Error creating output file: ", s);
         }
         s.name = temp_name(run);  // taken by someone else: the next number
@@ -116,15 +148,30 @@ void create_temporary(Run& run, Stream& s) {
 
 void create_replacement(Run& run, Stream& s) {
     std::string target = output_target(s.name);
+    struct stat old;
+    bool exists = ::stat(target.c_str(), &old) == 0;
+    if (exists && !S_ISREG(old.st_mode)) {
+        create_in_place(run, s);
+        return;
+    }
     std::string pattern = target + ".$TPX$XXXXXX";
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
     int fd = ::mkstemp(buf.data());
     if (fd < 0) {
-        set_error(run, dos_error_number(errno));
+        set_name_error(run, target);
         file_error(run, "Error creating output file: ", s);
     }
-    ::fchmod(fd, creation_mode());
+    // The new file takes the place of the old one: it keeps its permissions
+    // (and, where allowed, its owner).
+    if (exists) {
+        ::fchmod(fd, old.st_mode & 07777);
+        if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+            // Not allowed for this user: the file stays the user's own.
+        }
+    } else {
+        ::fchmod(fd, creation_mode());
+    }
     s.handle = fd;
     s.pending_name = buf.data();
     s.final_target = target;
@@ -177,7 +224,7 @@ void stream_open_input(Run& run, Stream& s) {
     if (s.mode & MODE_OPEN) return;
     int fd = ::open(s.name.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        set_error(run, dos_error_number(errno));
+        set_name_error(run, s.name);
         file_error(run, "Error opening input file: ", s);
     }
     s.handle = fd;
@@ -191,19 +238,14 @@ void stream_create_output(Run& run, Stream& s) {
     } else if (s.replace_on_close) {
         create_replacement(run, s);
     } else {
-        int fd = ::open(s.name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            set_error(run, dos_error_number(errno));
-            file_error(run, "Error creating output file: ", s);
-        }
-        s.handle = fd;
+        create_in_place(run, s);
     }
     s.mode |= MODE_OPEN | MODE_WRITING;
 }
 
 void stream_close_input(Run& run, Stream& s) {
     if (!(s.mode & MODE_OPEN)) return;
-    if (s.handle > 2 && ::close(s.handle) != 0) {
+    if (own_handle(run, s.handle) && ::close(s.handle) != 0) {
         set_error(run, dos_error_number(errno));
         s.mode = 0;
         file_error(run, "Error closing input file: ", s);
@@ -214,7 +256,7 @@ void stream_close_input(Run& run, Stream& s) {
 
 void stream_close_output(Run& run, Stream& s) {
     if (!(s.mode & MODE_OPEN)) return;
-    if (s.handle > 2 && ::close(s.handle) != 0) {
+    if (own_handle(run, s.handle) && ::close(s.handle) != 0) {
         set_error(run, dos_error_number(errno));
         s.mode = 0;
         file_error(run, "Error closing output file: ", s);
@@ -360,7 +402,7 @@ void stream_delete_file(Run&, Stream& s) {
 
 void stream_commit_output(Run& run, Stream& s) {
     if (s.pending_name.empty()) return;
-    if (s.handle > 2 && ::close(s.handle) != 0) {
+    if (own_handle(run, s.handle) && ::close(s.handle) != 0) {
         set_error(run, dos_error_number(errno));
         s.mode = 0;
         file_error(run, "Error closing output file: ", s);
