@@ -1,0 +1,10 @@
+ CSEG
+main_: PUSH BP
+ MOV BP,SP
+ JMP L9
+ JMP L5
+L9:
+ MOV WORD _x_,1
+L5: MOV WORD _x_,2
+ POP BP
+ RET

@@ -1,0 +1,5 @@
+ CSEG
+main_: PUSH BP
+L1:
+ POP BP
+ RET
