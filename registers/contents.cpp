@@ -10,6 +10,7 @@
 // their register records.  Nothing allocates; every walk is one pass over
 // the fifteen general registers AH ... ES in register order.
 #include <cstring>
+#include <string_view>
 
 #include "driver/run.h"
 #include "registers/contents.h"
@@ -135,43 +136,75 @@ int content_compare_length(const RegisterRecord* g) {
     return angle ? static_cast<int>(angle - g->content_text) : g->content_length;
 }
 
-// The storage a memory operand names: its address part up to the first
-// "[" («WORD _x_[2]» and «BYTE _x_» both name "_x_"; every operand
-// addressed through BP alone names "").
-struct StorageName {
-    const char* text;
-    size_t length;
+// The memory an operand names: the address with its final displacement
+// taken off, the displacement, and the number of bytes.
+//   «WORD _x_»     -> "_x_"     0  2      «BYTE _x_[1]» -> "_x_" 1 1
+//   «WORD [BP-6]»  -> "[BP"    -6  2      «BYTE [BP-5]» -> "[BP" -5 1
+//   «QWORD [BP-8]» -> "[BP"    -8  8      «WORD [DI]»   -> "[DI" 0 2
+struct Extent {
+    std::string_view base;
+    int offset;
+    int size;
 };
 
-StorageName storage_name(const char* operand) {
-    const char* p = address_part(operand);
-    const char* bracket = std::strchr(p, '[');
-    return {p, bracket ? static_cast<size_t>(bracket - p) : std::strlen(p)};
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+int operand_size(const char* operand, bool byte) {
+    const char* t = operand[0] && operand[1] && operand[2] == ':' ? operand + 3 : operand;
+    struct Keyword {
+        const char* text;
+        int size;
+    } keywords[] = {{"BYTE ", 1}, {"WORD ", 2}, {"DWORD ", 4}, {"QWORD ", 8}, {"TBYTE ", 10}};
+    for (const Keyword& k : keywords)
+        if (same_prefix(t, k.text, static_cast<int>(std::strlen(k.text)))) return k.size;
+    return byte ? 1 : 2;
 }
 
-bool same_storage(const char* a, const char* b) {
-    StorageName x = storage_name(a);
-    StorageName y = storage_name(b);
-    return x.length == y.length && std::strncmp(x.text, y.text, x.length) == 0;
+Extent extent_of(const char* operand, bool byte) {
+    std::string_view p = address_part(operand);
+    Extent e{p, 0, operand_size(operand, byte)};
+    if (p.empty() || p.back() != ']') return e;
+    std::string_view q = p.substr(0, p.size() - 1);
+    size_t start = q.size();
+    while (start > 0 && is_digit(q[start - 1])) --start;
+    if (start == q.size()) {
+        e.base = q;
+        return e;
+    }
+    uint16_t m = 0;
+    for (size_t i = start; i < q.size(); ++i)
+        m = static_cast<uint16_t>(m * 10u + static_cast<uint16_t>(q[i] - '0'));
+    if (start > 0 && (q[start - 1] == '+' || q[start - 1] == '-')) {
+        if (q[start - 1] == '-') m = static_cast<uint16_t>(0u - m);
+        --start;
+    }
+    if (start > 0 && q[start - 1] == '[') --start;  // «_x_[1]» is "_x_" and 1
+    e.base = q.substr(0, start);
+    e.offset = static_cast<int16_t>(m);
+    return e;
 }
 
-// The write of operand d changes the memory G's content was taken from.
-//
-// Same size: the two texts are equal (up to the "<" of the content).
-// Different sizes (a word store and a byte content, or the reverse): the
-// two name the same storage, since a word covers both of its bytes; so
-// MOV WORD _x_,0 forgets AL «BYTE _x_» and AH «BYTE _x_[1]», and
-// MOV BYTE [BP-5],0 forgets AX «WORD [BP-6]».
+// Both name memory off the same base, and their bytes overlap.
+bool overlapping(const Operand* d, const RegisterRecord* g, bool g_byte) {
+    Extent a = extent_of(d->text, (d->flags & OPND_BYTE) != 0);
+    Extent b = extent_of(g->content_text, g_byte);
+    if (g_byte) b.size = 1;
+    return a.base == b.base && a.offset < b.offset + b.size && b.offset < a.offset + a.size;
+}
+
+// The write of operand d changes the memory G's content was taken from:
+// the two texts are equal (up to the "<" of the content), or the written
+// bytes overlap those of the content.  So MOV WORD _x_,0 forgets AL
+// «BYTE _x_» and AH «BYTE _x_[1]», MOV BYTE [BP-5],0 forgets AX
+// «WORD [BP-6]», and FSTP QWORD [BP-8] forgets «WORD [BP-6]»; a store to
+// «WORD [BP-2]» keeps «WORD [BP-4]».
 bool overwrites_content(const Operand* d, const RegisterRecord* g, int g_index) {
     bool d_byte = (d->flags & OPND_BYTE) != 0;
     bool g_byte = is_byte_register(g_index);
     int m = content_compare_length(g);
-    if (d_byte == g_byte) {
-        int n = d->length > m ? d->length : m;
-        return same_prefix(d->text, g->content_text, n) != 0;
-    }
-    if (known_memory(g->flags) && same_storage(d->text, g->content_text)) return true;
-    return same_prefix(d->text, g->content_text, g_byte ? d->length : m) != 0;
+    int n = d_byte != g_byte ? (g_byte ? d->length : m) : (d->length > m ? d->length : m);
+    if (same_prefix(d->text, g->content_text, n)) return true;
+    return known_memory(g->flags) && overlapping(d, g, g_byte);
 }
 
 void forget_with_overlaps(Run& run, RegisterRecord* r) {

@@ -98,6 +98,16 @@ Line* at_label(Run& run, Line* y, const Opcode* before, const RegisterRecord* r,
     return needed_by_snapshot(run, e, r) ? y : nullptr;
 }
 
+// MOV AH,1 writes the AX family but leaves AL: the value of AX or AL may
+// still be needed after it.  Only a write of r itself or of a register that
+// contains it ends the search.
+bool overwrites(const Line* y, const RegisterRecord* r) {
+    const RegisterRecord* written = y->operand1.reg;
+    bool byte_write = written && (written->flags & OPND_BYTE) && y->opcode &&
+                      (y->opcode->properties & OPC_WRITES1);
+    return !byte_write || is_part(written, r);
+}
+
 Line* walk_for_reader(Run& run, const RegisterRecord* r, Line* x) {
     uint16_t reads = reads_bit_of(run, r);
     uint16_t writes = static_cast<uint16_t>(reads << WRITES_SHIFT);
@@ -113,7 +123,7 @@ Line* walk_for_reader(Run& run, const RegisterRecord* r, Line* x) {
             } else {
                 if (is_jump(y)) return at_jump(run, y, r);
                 if (y->marks & reads) return y;
-                if (y->marks & writes) return nullptr;
+                if ((y->marks & writes) && overwrites(y, r)) return nullptr;
             }
             before = y->opcode;
         }

@@ -1,0 +1,135 @@
+// The flags-needed test and the liveness search, with their caches.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "flow/labels.h"
+#include "registers/contents.h"
+#include "source/editing.h"
+#include "tests/registers/register_fixture.h"
+
+namespace tpx::regtest {
+namespace {
+
+TEST(FlagsNeeded, UntilTheFirstLineThatDecides) {
+    struct Case {
+        const char* after;  // the lines after « ADD AX,1»
+        int expected;
+    } cases[] = {
+        {" JB L1_", 1},
+        {" MOV BX,CX\n JZ L1_", 1},
+        {" ADC DX,0", 1},
+        {" SBB DX,0", 1},
+        {" ; a comment\n DB 90H\n JNZ L1_", 1},
+        {" MOV BX,CX\n ADD BX,1\n JZ L1_", 0},
+        {" CMP AX,2\n JZ L1_", 0},
+        {" CALL f_\n JZ L1_", 0},
+        {" RET", 0},
+        {" JMP L1_", 0},
+        {"L2_:\n JZ L1_", 0},
+        {" LINE 7\n JZ L1_", 0},
+        {" mov ax,1\n JZ L1_", 0},
+        {" MOV BX,CX", 0},  // the input ends
+    };
+    for (const Case& c : cases) {
+        RegisterRun t(std::string(" ADD AX,1\n") + c.after);
+        EXPECT_EQ(flags_needed(t.run(), t.line(0)), c.expected) << c.after;
+    }
+}
+
+TEST(FlagsNeeded, OneAnswerKeptPerLine) {
+    RegisterRun t(" ADD AX,1\n JB L1_\n ADD BX,1");
+    EXPECT_EQ(flags_needed(t.run(), t.line(0)), 1);
+    annotate(t.line(1), ";         Dead code eliminated -->");
+    EXPECT_EQ(flags_needed(t.run(), t.line(0)), 1);  // the stored answer
+    EXPECT_EQ(flags_needed(t.run(), t.line(2)), 0);  // another line: a new walk
+    EXPECT_EQ(flags_needed(t.run(), t.line(0)), 0);  // the dead JB is skipped now
+}
+
+TEST(NextReader, FirstReaderOrNone) {
+    struct Case {
+        const char* code;  // the question is asked of the first line
+        RegisterIndex r;
+        int reader;  // index of the expected line, -1 for none
+    } cases[] = {
+        {" MOV AX,5\n MOV BX,CX\n PUSH AX", R_AX, 2},
+        {" MOV AX,5\n MOV AX,WORD _n_\n PUSH AX", R_AX, -1},
+        {" MOV AL,5\n MOV BX,CX\n PUSH AX", R_AL, 2},         // the family counts
+        {" MOV AX,5\n MOV BX,WORD [SI]\n MOV CX,AX", R_SI, 1},  // read in an address
+        {" MOV AX,5\n MOV AL,3\n PUSH AX", R_AX, 2},          // AH is still needed
+        {" MOV AX,5\n MOV AH,3\n MOV AL,2", R_AH, -1},
+        {" MOV AX,5\n XOR AX,AX\n PUSH AX", R_AX, -1},
+        {" MOV AX,5\n ; note\n PUSH AX", R_AX, 2},
+        {" MOV AX,5\n LINE 3\n PUSH AX", R_AX, -1},
+        {" MOV AX,5\n mov bx,ax", R_AX, -1},
+        {" MOV AX,5\nL4_:\n PUSH AX", R_AX, -1},
+        {" MOV AX,5\n JZ L4_\n PUSH AX", R_AX, 1},  // empty label table: the jump
+        {" MOV AX,5\n JMP L4_", R_AX, 1},
+        {" MOV AX,5\n CALL foo_\n PUSH AX", R_AX, -1},
+        {" MOV AX,5\n CALL _FADD", R_AX, 1},
+        {" MOV AX,5", R_AX, -1},
+    };
+    for (const Case& c : cases) {
+        RegisterRun t(c.code);
+        Line* expected = c.reader < 0 ? nullptr : t.line(static_cast<size_t>(c.reader));
+        EXPECT_EQ(next_reader(t.run(), t.reg(c.r), t.line(0)), expected) << c.code;
+    }
+}
+
+TEST(NextReader, JumpsConsultTheLabelTable) {
+    // A backward jump: the label is behind us, the value is not needed there.
+    RegisterRun t(" MOV AX,5\n JZ L8_");
+    label_create(t.run(), "L8_")->flags = LABEL_DEFINED;
+    EXPECT_EQ(next_reader(t.run(), t.reg(R_AX), t.line(0)), nullptr);
+
+    // Jumps to the label seen before: the snapshot of the register decides.
+    auto with_snapshot = [](uint16_t flags) {
+        RegisterRun u(" MOV AX,5\n JZ L8_");
+        LabelEntry* e = label_create(u.run(), "L8_");
+        e->flags = LABEL_SNAPSHOT;
+        RegisterSnapshot snapshot{flags, 1, "5"};
+        e->snapshot[R_AX] = &snapshot;
+        bool needed = next_reader(u.run(), u.reg(R_AX), u.line(0)) == u.line(1);
+        e->snapshot[R_AX] = nullptr;
+        return needed;
+    };
+    EXPECT_TRUE(with_snapshot(OPND_ACC | KIND_NUMBER));
+    EXPECT_TRUE(with_snapshot(OPND_ACC | REG_UNKNOWN));
+    EXPECT_FALSE(with_snapshot(OPND_ACC | REG_UNDEFINED));
+    EXPECT_FALSE(with_snapshot(OPND_ACC | KIND_NUMBER | REG_BARRIER));
+}
+
+TEST(NextReader, LabelsWhoseNameBeginsWithAnUnderscore) {
+    // Not in the table: needed only when the line before is a JMP.
+    RegisterRun t(" MOV AX,5\n MOV BX,1\n_T1:\n PUSH AX\n JMP L2_\n_T2:\n PUSH AX");
+    EXPECT_EQ(next_reader(t.run(), t.reg(R_AX), t.line(0)), nullptr);
+    EXPECT_EQ(next_reader(t.run(), t.reg(R_AX), t.line(4)), t.line(5));
+
+    // Reached only from dead code: the search goes on after the label.
+    RegisterRun u(" MOV AX,5\n_T3:\n MOV BX,1\n PUSH AX");
+    label_create(u.run(), "_T3")->flags = LABEL_DEAD_REF;
+    EXPECT_EQ(next_reader(u.run(), u.reg(R_AX), u.line(0)), u.line(3));
+
+    // Jumps recorded: the snapshot decides.
+    RegisterRun v(" MOV AX,5\n_T4:\n PUSH AX");
+    LabelEntry* e = label_create(v.run(), "_T4");
+    e->flags = LABEL_SNAPSHOT;
+    EXPECT_EQ(next_reader(v.run(), v.reg(R_AX), v.line(0)), v.line(1));  // no snapshot
+    RegisterSnapshot undefined{static_cast<uint16_t>(OPND_ACC | REG_UNDEFINED), 0, ""};
+    e->snapshot[R_AX] = &undefined;
+    EXPECT_EQ(next_reader(v.run(), v.reg(R_AL), v.line(0)), v.line(1));  // AL's own snapshot
+    EXPECT_EQ(next_reader(v.run(), v.reg(R_AX), v.line(0)), nullptr);
+    e->snapshot[R_AX] = nullptr;
+}
+
+TEST(NextReader, OneAnswerKeptPerRegisterAndLine) {
+    RegisterRun t(" MOV AX,5\n MOV BX,CX\n PUSH AX\n PUSH CX");
+    EXPECT_EQ(next_reader(t.run(), t.reg(R_AX), t.line(0)), t.line(2));
+    annotate(t.line(2), ";         Dead code eliminated -->");
+    EXPECT_EQ(next_reader(t.run(), t.reg(R_AX), t.line(0)), t.line(2));  // stored
+    EXPECT_EQ(next_reader(t.run(), t.reg(R_CX), t.line(0)), t.line(1));  // another register
+    EXPECT_EQ(next_reader(t.run(), t.reg(R_AX), t.line(0)), nullptr);
+}
+
+}  // namespace
+}  // namespace tpx::regtest
