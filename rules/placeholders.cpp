@@ -5,20 +5,6 @@
 
 namespace tpx {
 
-int rule_mov(Run&) { return 0; }
-int rule_cmp(Run&) { return 0; }
-int rule_add(Run&) { return 0; }
-int rule_test(Run&) { return 0; }
-int rule_or(Run&) { return 0; }
-int rule_and(Run&) { return 0; }
-int rule_xor(Run&) { return 0; }
-int rule_inc(Run&) { return 0; }
-int rule_sub(Run&) { return 0; }
-int rule_shift(Run&) { return 0; }
-int rule_imul(Run&) { return 0; }
-int rule_dec(Run&) { return 0; }
-int rule_div(Run&) { return 0; }
-int rule_cwd(Run&) { return 0; }
 int rule_lea(Run&) { return 0; }
 int rule_les(Run&) { return 0; }
 int rule_xchg(Run&) { return 0; }

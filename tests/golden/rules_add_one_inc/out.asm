@@ -1,0 +1,18 @@
+ CSEG
+_CALL EQU CALL
+_RET EQU RET
+main_: PUSH BP
+ MOV BP,SP
+ MOV CX,WORD [BP+4]
+;   Strength reduction applied --> ADD CX,1
+ INC CX ; {TPX}
+ MOV AX,WORD [BP+6]
+ MOV DX,WORD [BP+8]
+ ADD AX,1
+ ADC DX,0
+ ADD CX,1
+ JB L1
+ MOV WORD _n_,CX
+L1:
+ POP BP
+ _RET

@@ -1,0 +1,11 @@
+ CSEG
+main_: PUSH BP
+ MOV BP,SP
+ SUB WORD _n_,768
+ MOV AX,WORD [BP+4]
+ ADD AX,256
+ JZ L1
+ INC AX
+L1:
+ POP BP
+ RET

@@ -1,0 +1,9 @@
+ CSEG
+main_: PUSH BP
+ MOV BP,SP
+ ADD WORD _x_,0
+ ADC WORD _x_[2],1
+ SUB WORD _y_,0
+ SBB WORD _y_[2],1
+ POP BP
+ RET

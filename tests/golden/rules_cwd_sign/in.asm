@@ -1,0 +1,15 @@
+ CSEG
+main_: PUSH BP
+ MOV BP,SP
+ MOV AX,3
+ CWD
+ MOV WORD _l_,AX
+ MOV WORD _l_[2],DX
+ XOR DX,DX
+ MOV AX,-3
+ CWD
+ MOV WORD _l_,AX
+ MOV WORD _l_[2],DX
+ XOR DX,DX
+ POP BP
+ RET

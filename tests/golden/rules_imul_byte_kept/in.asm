@@ -1,0 +1,8 @@
+ CSEG
+main_: PUSH BP
+ MOV BP,SP
+ MOV AL,BYTE [BP+4]
+ IMUL BYTE [BP+6]
+ MOV WORD _r_,AX
+ POP BP
+ RET

@@ -1,0 +1,9 @@
+ CSEG
+main_: PUSH BP
+ MOV BP,SP
+ MOV AX,WORD [BP+4]
+ IMUL WORD [BP+6]
+ MOV WORD _r_,AX
+ MOV WORD _r_[2],DX
+ POP BP
+ RET

@@ -1,0 +1,8 @@
+ CSEG
+main_: PUSH BP
+ MOV BP,SP
+ MOV SI,@_buf_
+ MOV AX,WORD [SI]
+ MOV DX,WORD [SI+2]
+ POP BP
+ RET

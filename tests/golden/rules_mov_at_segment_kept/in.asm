@@ -1,0 +1,11 @@
+ CSEG
+main_: PUSH BP
+ MOV BP,SP
+ MOV ES,@_p_+2
+ MOV BX,@_p_
+ MOV AX,ES:WORD [BX]
+ MOV CX,ES
+ MOV CX,@_p_+2
+ MOV WORD _s_,CX
+ POP BP
+ LRET

@@ -1,0 +1,8 @@
+ CSEG
+main_: PUSH BP
+ MOV BP,SP
+ MOV BP,0
+ MOV BP,0
+ MOV AX,0
+ POP BP
+ RET

@@ -1,0 +1,9 @@
+ CSEG
+main_: PUSH BP
+ MOV BP,SP
+ MOV BX,WORD _n_
+ MOV AX,BX
+ MOV AX,WORD _n_
+ ADD AX,BX
+ POP BP
+ RET

@@ -1,0 +1,9 @@
+ CSEG
+main_: PUSH BP
+ MOV BP,SP
+ MOV DS,WORD _seg_
+ MOV AX,WORD [BP+4]
+ MOV WORD _seg_,AX
+ MOV DS,WORD _seg_
+ POP BP
+ RET

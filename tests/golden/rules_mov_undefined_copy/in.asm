@@ -1,0 +1,8 @@
+ CSEG
+main_: PUSH BP
+ MOV BP,SP
+ MOV AX,BX
+ MOV CX,AX
+ MOV WORD _n_,CX
+ POP BP
+ RET

@@ -1,0 +1,10 @@
+ CSEG
+_CALL EQU CALL
+_RET EQU RET
+main_: PUSH BP
+ MOV BP,SP
+;  Reg [BX] contents undefined --> MOV AX,BX
+;  Reg [AX] contents undefined --> MOV CX,AX
+;  Reg [CX] contents undefined --> MOV WORD _n_,CX
+ POP BP
+ _RET

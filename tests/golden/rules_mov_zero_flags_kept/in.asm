@@ -1,0 +1,11 @@
+ CSEG
+main_: PUSH BP
+ MOV BP,SP
+ MOV AX,WORD [BP+4]
+ CMP AX,WORD [BP+6]
+ MOV AX,0
+ JZ L1
+ INC AX
+L1:
+ POP BP
+ RET

@@ -1,0 +1,15 @@
+ CSEG
+main_: PUSH BP
+ MOV BP,SP
+ MOV AX,WORD [BP+4]
+ OR AX,0
+ JZ L1
+ MOV CX,WORD [BP+6]
+ XOR CX,0
+ OR WORD _f_,0
+ XOR WORD _m_,0
+ JNZ L1
+ MOV WORD _n_,CX
+L1:
+ POP BP
+ RET

@@ -1,0 +1,8 @@
+ CSEG
+main_: PUSH BP
+ MOV BP,SP
+ XOR AX,AX
+ MOV WORD _n_,AX
+ MOV AX,WORD [BP+4]
+ POP BP
+ RET
