@@ -1,0 +1,14 @@
+ CSEG
+_CALL EQU CALL
+_RET EQU RET
+main_: PUSH BP
+ MOV BP,SP
+ MOV AX,WORD [BP+4]
+ MOV BX,WORD [BP+6]
+ DIV BL
+ MOV WORD _q_,AX
+ MOV AX,WORD [BP+4]
+;  Reg [DX] contents undefined --> DIV BX
+ MOV WORD _q_,AX
+ POP BP
+ _RET
