@@ -1,0 +1,5 @@
+ CSEG
+main_: ; entry
+ PUSH BP
+ POP BP
+ RET

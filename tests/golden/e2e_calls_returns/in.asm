@@ -1,0 +1,6 @@
+ CSEG
+ PUBLIC main_
+main_:
+ CALL init_
+ LCALL far_
+ RET

@@ -1,0 +1,8 @@
+ DSEG
+_a_ DW 1
+_b_ DB 'text',0
+ ESEG
+_c_ DW 3
+ CSEG
+_CALL EQU CALL
+_RET EQU RET

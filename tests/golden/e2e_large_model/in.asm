@@ -1,0 +1,6 @@
+ CSEG
+ PUBLIC main_
+main_:
+ LCALL init_
+ CALL near_
+ LRET

@@ -1,0 +1,5 @@
+ CSEG
+main_:
+ PUSH BP
+ POP BP
+ RET

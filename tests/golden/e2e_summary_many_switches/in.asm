@@ -1,0 +1,4 @@
+ DSEG
+_a_ DW 1
+ ESEG
+_b_ DW 2

@@ -1,0 +1,7 @@
+ CSEG
+_CALL EQU CALL
+_RET EQU RET
+main_:
+ PUSH BP
+ POP BP
+ _RET

@@ -1,0 +1,3 @@
+ CSEG
+main_:
+ LRET
