@@ -116,7 +116,7 @@ int label_step(Run& run) {
         start_function(run, name);
         return 0;
     }
-    define_label(run, line->label, previous);
+    define_label(run, line, previous);
     run.flow.code_unreachable = 0;
     return run.current_opcode ? 0 : 1;
 }

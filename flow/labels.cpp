@@ -42,6 +42,14 @@ RegisterSnapshot* take_snapshot(Run& run, const RegisterRecord& r) {
     return s;
 }
 
+bool is_known(const RegisterRecord& r) { return !(r.flags & (REG_UNDEFINED | REG_UNKNOWN)); }
+
+void forget_known_contents(Run& run) {
+    RegisterRecord* g = general_records(run);
+    for (int i = 0; i < GENERAL_REGISTERS; ++i)
+        if (is_known(g[i])) g[i].flags = static_cast<uint16_t>((g[i].flags & REG_CLASS_MASK) | REG_UNKNOWN);
+}
+
 LabelEntry* find_or_create(Run& run, const char* name) {
     LabelEntry* e = label_find(run, name);
     return e ? e : label_create(run, name);
@@ -139,7 +147,14 @@ void note_dead_jump(Run& run, const char* name) {
 // after a JMP (only a later backward jump can come here) and to undefined
 // otherwise.  An entry marked by a backward jump has no snapshots to take
 // (a label written twice); it is treated as a label without jumps.
-void define_label(Run& run, const char* text, const Opcode* previous) {
+//
+// The recorded jumps are all the ways in only when no jump further down
+// comes back to the label; at a loop head what the registers are known to
+// hold is given up, since the jump back may bring anything:
+//     MOV AX,1 / JZ L1 / ... / L1: / MOV AX,1 / ... / MOV AX,2 / JMP L1
+// keeps the second MOV AX,1.
+void define_label(Run& run, Line* line, const Opcode* previous) {
+    const char* text = line->label;
     std::string name(text, std::strlen(text) - 1);
     LabelEntry* e = find_or_create(run, name.c_str());
     if (!has_snapshots(e)) {
@@ -161,6 +176,7 @@ void define_label(Run& run, const char* text, const Opcode* previous) {
             g[i].flags = with_class_of(g[i].flags, merged_state(g[i], s));
         }
     }
+    if (jumped_to_later(run, line, name)) forget_known_contents(run);
     if (name[0] != '_') set_barriers(run);
     label_drop_first(run);
 }

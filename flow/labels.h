@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "registers/registers.h"
 
@@ -50,9 +51,12 @@ uint16_t merged_state(const RegisterRecord& r, const RegisterSnapshot& s);
 LabelEntry* note_jump(Run& run, const char* name);
 // A jump to the label stands in unreachable code.
 void note_dead_jump(Run& run, const char* name);
-// The label line `text` ("L5:") is reached; `previous` is the opcode entry of
-// the line before it.
-void define_label(Run& run, const char* text, const Opcode* previous);
+// The label line is reached; `previous` is the opcode entry of the line
+// before it.
+void define_label(Run& run, Line* line, const Opcode* previous);
+// 1 when a line below the label line, in the same function, may jump back
+// to it (loop_heads.cpp).
+bool jumped_to_later(Run& run, Line* label_line, const std::string& name);
 
 // 1 when the line's label slot holds exactly the name followed by ":".
 bool carries_label(const Line* line, const char* name, int length);

@@ -2,17 +2,32 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 
 namespace tpx {
 
 struct LabelEntry;
 struct Opcode;
 
+// What a look ahead over the rest of a function found about one label name:
+// where (in lines from the start of the look) its line stands and where the
+// last line that may jump to it stands.
+struct LabelReach {
+    int64_t defined_at = -1;
+    uint64_t defining_sequence = 0;  // the label line's sequence number
+    int64_t last_jump_at = -1;
+};
+
 struct FlowState {
     LabelEntry* labels = nullptr;  // the label table, most recently found first
     uint16_t code_unreachable = 1;
     uint16_t switch_table_count = 0;
     const Opcode* previous_opcode = nullptr;
+
+    // The last look ahead from a label line to the end of its function.
+    std::unordered_map<std::string, LabelReach> reach;
+    bool reach_cut_short = false;  // the look stopped before the function ended
 };
 
 }  // namespace tpx

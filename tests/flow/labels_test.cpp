@@ -89,8 +89,14 @@ TEST(LabelTable, LookupMovesToTheFrontAndDropFreesSnapshots) {
 
 class LabelFlow : public ::testing::Test {
 protected:
-    FlowRun t{""};
+    // Label lines of one function, none of them jumped back to.
+    FlowRun t{"L1:\nL2:\n_TPX_1:\nL1:"};
     tpx::Run& run = t.run();
+    Line* label(const char* text) {
+        for (size_t k = 0; Line* l = t.line(k); ++k)
+            if (std::strcmp(l->label, text) == 0) return l;
+        return nullptr;
+    }
 
     bool barrier(RegisterIndex i) { return (t.reg(i)->flags & REG_BARRIER) != 0; }
     bool all_barriers() {
@@ -108,7 +114,7 @@ TEST_F(LabelFlow, JumpsOnlyGiveTheLabelTheirMergedContents) {
     note_jump(run, "L1");  // AX differs, BX is the same
     t.give(R_BX, "7");     // the line before the label cannot fall through
     run.flow.code_unreachable = 1;
-    define_label(run, "L1:", opcode_entry(OP_JMP));
+    define_label(run, label("L1:"), opcode_entry(OP_JMP));
     EXPECT_TRUE(t.unknown(R_AX));
     EXPECT_EQ(t.content(R_AH), "0");  // the high halves agree
     EXPECT_TRUE(t.known(R_AH));
@@ -126,7 +132,7 @@ TEST_F(LabelFlow, FallingThroughMergesWithTheJumps) {
     note_jump(run, "_TPX_1");
     t.give(R_CX, "WORD _m_");
     run.flow.code_unreachable = 0;
-    define_label(run, "_TPX_1:", opcode_entry(OP_MOV));
+    define_label(run, label("_TPX_1:"), opcode_entry(OP_MOV));
     EXPECT_EQ(t.content(R_AX), "5");
     EXPECT_EQ(t.reg(R_AX)->flags & REG_CLASS_MASK, 0x0001);
     EXPECT_TRUE(t.unknown(R_CX));
@@ -136,19 +142,19 @@ TEST_F(LabelFlow, FallingThroughMergesWithTheJumps) {
 
 TEST_F(LabelFlow, LabelWithoutJumpsResetsByTheLineBefore) {
     t.give(R_AX, "5");
-    define_label(run, "L1:", opcode_entry(OP_JMP));
+    define_label(run, label("L1:"), opcode_entry(OP_JMP));
     EXPECT_TRUE(t.unknown(R_AX));
     EXPECT_TRUE(t.unknown(R_BX));
     ASSERT_NE(label_find(run, "L1"), nullptr);
     EXPECT_EQ(label_find(run, "L1")->flags, LABEL_DEFINED);  // stays for backward jumps
     t.give(R_AX, "5");
-    define_label(run, "L2:", opcode_entry(OP_RET));
+    define_label(run, label("L2:"), opcode_entry(OP_RET));
     EXPECT_TRUE(t.undefined(R_AX));
     EXPECT_TRUE(t.undefined(R_SI));
 }
 
 TEST_F(LabelFlow, BackwardJumpSetsBarriersWithoutSnapshots) {
-    define_label(run, "L1:", nullptr);
+    define_label(run, t.line(0), nullptr);
     t.give(R_AX, "5");
     LabelEntry* e = note_jump(run, "L1");
     EXPECT_EQ(e->flags, LABEL_DEFINED | LABEL_SNAPSHOT);
@@ -157,7 +163,7 @@ TEST_F(LabelFlow, BackwardJumpSetsBarriersWithoutSnapshots) {
     EXPECT_EQ(t.content(R_AX), "5");  // the content stays valid
     // The same label written a second time has no snapshots to take: it
     // resets like a label without jumps.
-    define_label(run, "L1:", nullptr);
+    define_label(run, t.line(3), nullptr);
     EXPECT_TRUE(t.undefined(R_AX));
 }
 
@@ -169,6 +175,37 @@ TEST_F(LabelFlow, DeadJumpMarksTheLabel) {
     note_jump(run, "L5");  // a live jump to it as well
     EXPECT_EQ(label_find(run, "L5")->flags, LABEL_DEAD_REF | LABEL_SNAPSHOT);
     EXPECT_NE(label_find(run, "L5")->snapshot[R_AX], nullptr);
+}
+
+// At a label that a jump further down comes back to, the recorded jumps are
+// not all the ways in: known contents are given up, undefined ones stay.
+TEST(LoopHead, JumpBackFromTheSameFunctionOnly) {
+    struct Case {
+        const char* code;  // the label line first
+        bool loop_head;
+    } cases[] = {
+        {"L1:\n MOV AX,1\n JMP L1", true},
+        {"L1: JNZ L1", true},
+        {"L1:\n MOV AX,1\n JMP WORD [BX]\n MOV AX,2\n DW 3,L1", true},
+        {"L1:\n MOV AX,1\n JMP L2\nL2:\n RET", false},
+        {"L1:\n RET\nf_: PUSH BP\n JMP L1", false},
+        {"L1:\n RET\nf_:\n PUSH BP\n JMP L1", false},
+        {"L1:\n RET\nL2:\n MOV AX,1\n PUSH BP\n JMP L1", true},
+        {"L1:\n RET\n ; JMP L1", false},
+    };
+    for (const Case& c : cases) {
+        FlowRun t(c.code);
+        tpx::Run& run = t.run();
+        t.give(R_AX, "5");
+        t.give(R_SI, "WORD _p_");
+        note_jump(run, "L1");
+        run.flow.code_unreachable = 0;
+        define_label(run, t.line(0), opcode_entry(OP_MOV));
+        EXPECT_EQ(t.known(R_AX), !c.loop_head) << c.code;
+        EXPECT_EQ(t.known(R_SI), !c.loop_head) << c.code;
+        EXPECT_EQ(t.unknown(R_AX), c.loop_head) << c.code;
+        EXPECT_TRUE(t.undefined(R_BX)) << c.code;
+    }
 }
 
 // ---- what the path that falls through learns -----------------------------------

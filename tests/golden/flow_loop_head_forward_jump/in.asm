@@ -1,0 +1,15 @@
+ CSEG
+main_: PUSH BP
+ MOV BP,SP
+ MOV AX,1
+ CMP WORD _x_,0
+ JZ L1
+ MOV WORD _y_,0
+L1:
+ MOV AX,1
+ MOV WORD _z_,AX
+ MOV AX,2
+ DEC WORD _n_
+ JNZ L1
+ POP BP
+ RET
