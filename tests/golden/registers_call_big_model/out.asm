@@ -1,0 +1,13 @@
+ CSEG
+_CALL EQU LCALL
+_RET EQU LRET
+ PUBLIC f_
+f_: PUSH BP
+ MOV BP,SP
+ _CALL g_
+ PUSH SI
+ PUSH ES
+;  Reg [BX] contents undefined --> PUSH BX
+ ADD SP,6
+ POP BP
+ _RET

@@ -1,0 +1,16 @@
+ CSEG
+_CALL EQU CALL
+_RET EQU RET
+ PUBLIC f_
+f_: PUSH BP
+ MOV BP,SP
+ MOV AX,WORD [BP+4]
+ NEG AX
+ MOV CL,BYTE [BP+6]
+ MOV DX,WORD [BP+8]
+;  Reg [AX] contents undefined --> PUSH AX
+ PUSH CX
+ PUSH DX
+ ADD SP,6
+ POP BP
+ _RET

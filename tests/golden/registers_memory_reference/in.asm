@@ -1,0 +1,9 @@
+ CSEG
+ PUBLIC f_
+f_: PUSH BP
+ MOV BP,SP
+ MOV AX,WORD _n_
+ CMP WORD _n_,5
+ MOV DX,WORD _n_
+ POP BP
+ RET

@@ -1,0 +1,10 @@
+ CSEG
+ PUBLIC f_
+f_: PUSH BP
+ MOV BP,SP
+ MOV AX,WORD _n_
+ CMP AX,5
+ MOV AX,WORD _n_
+ MOV WORD _m_,AX
+ POP BP
+ RET

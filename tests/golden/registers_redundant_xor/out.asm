@@ -1,0 +1,18 @@
+ CSEG
+_CALL EQU CALL
+_RET EQU RET
+ PUBLIC f_
+f_: PUSH BP
+ MOV BP,SP
+ MOV DX,WORD [BP+4]
+ XOR AX,AX
+ MOV WORD _a_,AX
+ PUSH AX
+;        Redundant, eliminated --> XOR AX,AX
+ MOV WORD _b_,AX
+ XOR AX,AX
+ ADC DX,1
+ MOV WORD _c_,DX
+ ADD SP,2
+ POP BP
+ _RET

@@ -1,0 +1,12 @@
+ CSEG
+_CALL EQU CALL
+_RET EQU RET
+ PUBLIC f_
+f_: PUSH BP
+ MOV BP,SP
+ MOV AX,WORD [BP-4]
+ MOV DX,WORD [BP+4]
+ MOV WORD [BP-2],DX
+;        Redundant, eliminated --> MOV AX,WORD [BP-4]
+ POP BP
+ _RET
