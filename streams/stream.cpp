@@ -227,6 +227,13 @@ void stream_open_input(Run& run, Stream& s) {
         set_name_error(run, s.name);
         file_error(run, "Error opening input file: ", s);
     }
+    // A folder opens but reads as nothing: it is no input file.
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        set_error(run, 5);
+        file_error(run, "Error opening input file: ", s);
+    }
     s.handle = fd;
     s.mode |= MODE_OPEN | MODE_READING;
 }

@@ -228,6 +228,11 @@ TEST_F(Streams, FileErrorReportsNameNumberAndText) {
     EXPECT_EQ(stopped([&] { read_all(nowhere); }),
               "\r\n*** Error opening input file: " + folder / "no/such/PROG.ASM" +
                   " Error #3 (Path not found) ***\r\n\a");
+    Stream folder_input;
+    stream_init(run, folder_input, folder.path(), 1);
+    EXPECT_EQ(stopped([&] { read_all(folder_input); }),
+              "\r\n*** Error opening input file: " + folder.path() +
+                  " Error #5 (Access denied) ***\r\n\a");
     // A device that takes no byte: the count written is the error number.
     Stream full;
     stream_init(run, full, "/dev/full", 1);

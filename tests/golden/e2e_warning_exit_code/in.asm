@@ -1,0 +1,4 @@
+ CSEG
+f_:
+ PUSH CX
+ RET
