@@ -80,8 +80,10 @@ bool is_load(const Line* line) {
     return is_opcode(line->opcode, OP_XOR) && same_operand_text(line->operand1, line->operand2);
 }
 
-bool in_label_table(Run& run, const std::string& name) {
-    return label_find(run, name.c_str()) != nullptr;
+// A jump already passed names the label, or one further down the function
+// comes back to it (its label line is `line`).
+bool label_needed(Run& run, Line* line, const std::string& name) {
+    return label_find(run, name.c_str()) != nullptr || jumped_to_later(run, line, name);
 }
 
 bool next_carries_label(Run& run, Line* line, const std::string& name) {
@@ -97,11 +99,12 @@ Line* insert_copy(Run& run, Line* after, const Line* line) {
 // ---- stage 2: JMP to the next line --------------------------------------------
 
 //    JMP L5            ;...--> JMP L5
-//   L5:          ->    ;...--> L5:     (the label only when no other jump names it)
+//   L5:          ->    ;...--> L5:     (the label only when no other jump,
+//                                        before or further down, names it)
 int jump_to_next_line(Run& run, Line* jump, const std::string& target) {
     Line* next = next_code_line(run, jump);
     if (!next || !carries_label(next, target.c_str(), static_cast<int>(target.size()))) return 0;
-    if (!in_label_table(run, target)) drop_label_line(run, next, ANN_UNNECESSARY);
+    if (!label_needed(run, next, target)) drop_label_line(run, next, ANN_UNNECESSARY);
     annotate(jump, ANN_UNNECESSARY);
     ++run.lines_removed;
     return 1;
@@ -138,7 +141,7 @@ int two_armed_load(Run& run, Line* jump, Line* a, const std::string& target) {
     Line* b = next_live_line(run, t);
     if (!b || !is_load(b) || !same_operand_text(a->operand1, b->operand1)) return 0;
     if (!next_carries_label(run, b, join)) return 0;
-    if (in_label_table(run, target)) return 0;
+    if (label_needed(run, t, target)) return 0;  // another way into B
     Line* join_line = next_code_line(run, b);
     if (is_opcode(b->opcode, OP_XOR)) {
         insert_copy(run, j, b);
@@ -150,7 +153,7 @@ int two_armed_load(Run& run, Line* jump, Line* a, const std::string& target) {
         insert_copy(run, j, b);
     }
     annotate(b, ANN_PREFETCH);
-    if (!in_label_table(run, join)) drop_label_line(run, join_line, ANN_UNNECESSARY);
+    if (!label_needed(run, join_line, join)) drop_label_line(run, join_line, ANN_UNNECESSARY);
     annotate(j, ANN_PREFETCH);
     annotate(a, ANN_PREFETCH);
     annotate(jump, ANN_PREFETCH);
@@ -160,12 +163,14 @@ int two_armed_load(Run& run, Line* jump, Line* a, const std::string& target) {
 
 //    JZ L1                JNZ L2
 //    JMP L2         ->   L1:        (a comment when no other jump names L1)
+// Here and in the two-armed load, "no other jump" counts the jumps further
+// down the function as well as those already passed.
 //   L1:
 int jump_over_jump(Run& run, Line* jump, Line* p, const std::string& target) {
     if (!p || !is_jmp(p) || !next_carries_label(run, p, target)) return 0;
     Line* label_line = next_code_line(run, p);
     insert_line(run, p, "", inverse_of(jump->opcode), text_of(p->operand1).c_str(), "");
-    if (!in_label_table(run, target)) drop_label_line(run, label_line, ANN_UNNECESSARY);
+    if (!label_needed(run, label_line, target)) drop_label_line(run, label_line, ANN_UNNECESSARY);
     annotate(p, ANN_PREFETCH);
     annotate(jump, ANN_PREFETCH);
     ++run.lines_removed;

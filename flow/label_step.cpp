@@ -73,10 +73,12 @@ void forget_flag_states(Run& run) {
 
 // A label that only jumps inside dead code name:
 //    JMP L9 / JMP L5 (dead) / ... / L5:   becomes   ;...--> L5:
-// The unreachable state goes on past it.
+// The unreachable state goes on past it.  A jump further down that comes
+// back to the label is a way in too: such a label stays.
 bool drops_dead_label(Run& run, Line* line, const std::string& name) {
     LabelEntry* e = label_find(run, name.c_str());
     if (!e || (e->flags & LABEL_USED_BITS) != LABEL_DEAD_REF) return false;
+    if (jumped_to_later(run, line, name)) return false;
     label_drop_first(run);
     drop_label_line(run, line, ANN_DEAD);
     return true;

@@ -1,0 +1,16 @@
+ CSEG
+main_: PUSH BP
+ MOV BP,SP
+ JMP L5
+L5:
+ DEC WORD _n_
+ JNZ L5
+ JMP L6
+ JMP L7
+L7:
+ DEC WORD _n_
+L6:
+ DEC WORD _n_
+ JNZ L7
+ POP BP
+ RET

@@ -1,0 +1,15 @@
+ CSEG
+main_: PUSH BP
+ MOV BP,SP
+ CMP WORD _x_,0
+ JNZ L1
+ MOV AX,300
+ JMP L2
+L1:
+ MOV AX,500
+L2:
+ MOV WORD _y_,AX
+ DEC WORD _n_
+ JNZ L1
+ POP BP
+ RET
