@@ -41,7 +41,7 @@ bool step_by_one(Run& run, const AddSubRule& rule) {
 }
 
 int add_sub_rules(Run& run, const AddSubRule& rule) {
-    if (!op2_is_number(run)) return 0;
+    if (!op2_is_number(run) || carries_label(run)) return 0;
     if (nothing_added(run, rule) || step_by_one(run, rule)) return 1;
     return byte_split(run, SPLIT_ADD_SUB);
 }

@@ -65,7 +65,7 @@ void compare_register_update(Run& run) {
 }  // namespace
 
 int rule_cmp(Run& run) {
-    if (run.op1_reg && op2_is_number(run)) {
+    if (run.op1_reg && op2_is_number(run) && !carries_label(run)) {
         if (compare_with_zero(run) || compare_one_byte(run)) return 1;
     }
     compare_register_update(run);

@@ -101,6 +101,10 @@ inline bool is_current(const Run& run, IntegerOpcode op) {
     return is_opcode(run.current_opcode, op);
 }
 
+// A line with a label of its own is not replaced by the rules: annotating
+// it would drop the label that jumps go to.
+inline bool carries_label(const Run& run) { return run.current_line->label[0] != '\0'; }
+
 // A later instruction reads the flags before anything changes them.
 inline bool flags_are_needed(Run& run) { return flags_needed(run, run.current_line) != 0; }
 

@@ -41,6 +41,7 @@ bool absorbed_zero(Run& run) {
     RegisterRecord* r = run.op1_reg;
     Line* u = next_reader(run, r, run.current_line);
     if (!u || u->label[0]) return false;  // a labelled reader keeps its label
+    if (u->operand3[0]) return false;     // IMULI t,r,k: r is no mere source
     if (u->operand2.reg != r || !line_has(u, OPC_READS2)) return false;
     if (is_segment_register(u->operand1.reg)) return false;
     if (next_reader(run, r, u)) return false;
@@ -172,29 +173,35 @@ void or_register_update(Run& run) {
 int rule_xor(Run& run) {
     if (register_substitution(run)) return 1;
     if (xor_zero_load(run)) return 1;
-    if (absorbed_zero(run)) return 1;
-    if (op2_is_number(run) && xor_constant(run)) return 1;
+    if (!carries_label(run)) {
+        if (absorbed_zero(run)) return 1;
+        if (op2_is_number(run) && xor_constant(run)) return 1;
+    }
     xor_register_update(run);
     return 1;
 }
 
 int rule_and(Run& run) {
-    if (has_halves(run.op1_reg) && op2_is_memory(run)) {
-        if (memory_source_on_half(run)) return 1;
-    } else if (op2_is_number(run) && and_constant(run)) {
-        return 1;
+    if (!carries_label(run)) {
+        if (has_halves(run.op1_reg) && op2_is_memory(run)) {
+            if (memory_source_on_half(run)) return 1;
+        } else if (op2_is_number(run) && and_constant(run)) {
+            return 1;
+        }
     }
     and_register_update(run);
     return 1;
 }
 
 int rule_or(Run& run) {
-    if (flags_already_set(run)) return 1;
-    if (op2_is_number(run) && or_constant(run)) return 1;
+    if (!carries_label(run)) {
+        if (flags_already_set(run)) return 1;
+        if (op2_is_number(run) && or_constant(run)) return 1;
+    }
     or_register_update(run);
     return 1;
 }
 
-int rule_test(Run& run) { return byte_split(run, SPLIT_OR_XOR_TEST); }
+int rule_test(Run& run) { return carries_label(run) ? 0 : byte_split(run, SPLIT_OR_XOR_TEST); }
 
 }  // namespace tpx

@@ -136,7 +136,7 @@ int rule_mov(Run& run) {
         if (mov_forms_186(run)) return 1;
         if (!is_bp_or_sp(r)) {
             if (mov_combining(run)) return 1;
-            if (mov_rules(run)) return 1;
+            if (!carries_label(run) && mov_rules(run)) return 1;
         }
     }
     mov_register_update(run);

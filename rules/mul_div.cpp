@@ -80,10 +80,10 @@ int rule_div(Run& run) {
 
 // IMUL x -> MUL x: the low word of the product is the same.  A byte IMUL
 // leaves its product in AH and AL, whose high byte differs between the two,
-// so it is kept and only updated.
+// so it is kept and only updated (as is a line with a label of its own).
 int rule_imul(Run& run) {
     if (rule_mul(run)) return 1;
-    if (run.op1_flags & OPND_BYTE) {
+    if ((run.op1_flags & OPND_BYTE) || carries_label(run)) {
         general_update(run);
         return 1;
     }

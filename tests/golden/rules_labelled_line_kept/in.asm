@@ -1,0 +1,12 @@
+ CSEG
+main_: PUSH BP
+ MOV BP,SP
+ MOV AX,WORD [BP+4]
+ OR AX,AX
+ JZ L2
+ MOV WORD _n_,AX
+L2: MOV AX,0
+ MOV WORD _m_,AX
+L3: ADD WORD _m_,1
+ POP BP
+ RET
