@@ -17,6 +17,7 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 seconds=${1:-60}
 build=${TPX_FUZZ_BUILD:-build-fuzz}
+case $build in /*) ;; *) build="$root/$build" ;; esac
 jobs=${TPX_FUZZ_JOBS:-1}
 
 # ---- tools ---------------------------------------------------------------
@@ -36,13 +37,13 @@ tools/setup.sh
 CC=clang CXX=clang++ cmake -S . -B "$build" -DTPX_FUZZ=ON -DTPX_SANITIZE=ON \
   -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build "$build" --target tpx_fuzz -j "$(nproc)"
-fuzzer="$root/$build/tpx_fuzz"
+fuzzer="$build/tpx_fuzz"
 
 # ---- run -------------------------------------------------------------------
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-work="$root/$build/fuzz-work"
-artifacts="$root/$build/artifacts"
+work="$build/fuzz-work"
+artifacts="$build/artifacts"
 rm -rf "$work"
 mkdir -p "$work/corpus" "$artifacts"
 cp tests/fuzz/corpus/* "$work/corpus/"
