@@ -139,6 +139,8 @@ void process_line(Run& run, Line* line) {
         reset_registers(run, REG_UNDEFINED, REG_UNDEFINED);
         run.registers.flags_setter = 0;
         run.registers.flags_register = nullptr;
+        // « L9: mov ax,bx» can be jumped to: the lines after it are reachable.
+        if (line->label[0]) run.flow.code_unreachable = 0;
         return;
     }
     load_operand(&line->operand1, run.current_op1, run.op1_text, run.op1_length,

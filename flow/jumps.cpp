@@ -82,6 +82,19 @@ bool is_load(const Line* line) {
 
 // A jump already passed names the label, or one further down the function
 // comes back to it (its label line is `line`).
+// « LEA SI,WORD [SI+2]» or « MOV AX,AX»: the load's source reads the
+// register that it loads.
+bool reads_its_destination(Run& run, const Line* load) {
+    const RegisterRecord* r = load->operand1.reg;
+    if (!r || is_opcode(load->opcode, OP_XOR)) return false;  // XOR r,r reads nothing
+    const RegisterInfo& whole = register_table[register_table[register_index(run.registers, r)].whole];
+    if (whole.reads_bit && (load->marks & whole.reads_bit)) return true;
+    if (whole.address_bit && (load->operand2.flags & whole.address_bit)) return true;
+    const RegisterRecord* source = load->operand2.reg;
+    return source && register_table[register_index(run.registers, source)].whole ==
+                         register_table[register_index(run.registers, r)].whole;
+}
+
 bool label_needed(Run& run, Line* line, const std::string& name) {
     return label_find(run, name.c_str()) != nullptr || jumped_to_later(run, line, name);
 }
@@ -130,7 +143,9 @@ Line* drop_redundant_followers(Run& run, Line* p) {
 //   L2:
 // When the second load is an XOR (which changes the flags) it comes after
 // the opposite jump instead:  MOV AX,1 / JNZ L1 / XOR AX,AX / L1:  for
-// JZ L1 / MOV AX,1 / JMP L2 / L1: / XOR AX,AX / L2:.
+// JZ L1 / MOV AX,1 / JMP L2 / L1: / XOR AX,AX / L2:.  Otherwise the first
+// load comes after the second, so it must not read what the second loads
+// (« LEA SI,WORD [SI+2]» would add 2 to the other arm's SI).
 int two_armed_load(Run& run, Line* jump, Line* a, const std::string& target) {
     if (!is_load(a)) return 0;
     Line* j = next_live_line(run, a);
@@ -142,8 +157,10 @@ int two_armed_load(Run& run, Line* jump, Line* a, const std::string& target) {
     if (!b || !is_load(b) || !same_operand_text(a->operand1, b->operand1)) return 0;
     if (!next_carries_label(run, b, join)) return 0;
     if (label_needed(run, t, target)) return 0;  // another way into B
+    bool b_is_xor = is_opcode(b->opcode, OP_XOR);
+    if (!b_is_xor && reads_its_destination(run, a)) return 0;
     Line* join_line = next_code_line(run, b);
-    if (is_opcode(b->opcode, OP_XOR)) {
+    if (b_is_xor) {
         insert_copy(run, j, b);
         insert_line(run, j, "", inverse_of(jump->opcode), target.c_str(), "");
         insert_copy(run, j, a);

@@ -65,10 +65,13 @@ bool is_table_entry(Run& run, Line* line) {
 }
 
 // What the flags and the direction flag were known to say ends at a label.
+// So does the compare of the line before: « L1: JNZ L3» may be reached by
+// a jump that brings other flags.
 void forget_flag_states(Run& run) {
     run.registers.flags_setter = 0;
     run.registers.flags_register = nullptr;
     run.rules.direction_clear = 0;
+    run.carried_flags = nullptr;
 }
 
 // A label that only jumps inside dead code name:

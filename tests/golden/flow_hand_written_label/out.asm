@@ -1,0 +1,11 @@
+ CSEG
+_CALL EQU CALL
+_RET EQU RET
+main_: PUSH BP
+ MOV BP,SP
+ JMP L1
+L9: mov ax,bx
+ MOV WORD _x_,1
+L1:
+ POP BP
+ _RET
