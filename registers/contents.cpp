@@ -149,19 +149,29 @@ struct Extent {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-int operand_size(const char* operand, bool byte) {
-    const char* t = operand[0] && operand[1] && operand[2] == ':' ? operand + 3 : operand;
+// The size keyword after the segment prefix gives the bytes; an operand
+// without one is a byte or a word by its flags.
+int operand_size(std::string_view operand, bool byte) {
+    std::string_view t = operand.size() > 2 && operand[2] == ':' ? operand.substr(3) : operand;
     struct Keyword {
-        const char* text;
+        std::string_view text;
         int size;
     } keywords[] = {{"BYTE ", 1}, {"WORD ", 2}, {"DWORD ", 4}, {"QWORD ", 8}, {"TBYTE ", 10}};
     for (const Keyword& k : keywords)
-        if (same_prefix(t, k.text, static_cast<int>(std::strlen(k.text)))) return k.size;
+        if (t.substr(0, k.text.size()) == k.text) return k.size;
     return byte ? 1 : 2;
 }
 
-Extent extent_of(const char* operand, bool byte) {
-    std::string_view p = address_part(operand);
+// As address_part: after the last blank, else after the first colon.
+std::string_view address_of(std::string_view operand) {
+    size_t blank = operand.rfind(' ');
+    if (blank != std::string_view::npos) return operand.substr(blank + 1);
+    size_t colon = operand.find(':');
+    return colon != std::string_view::npos ? operand.substr(colon + 1) : operand;
+}
+
+Extent extent_of(std::string_view operand, bool byte) {
+    std::string_view p = address_of(operand);
     Extent e{p, 0, operand_size(operand, byte)};
     if (p.empty() || p.back() != ']') return e;
     std::string_view q = p.substr(0, p.size() - 1);
@@ -185,9 +195,11 @@ Extent extent_of(const char* operand, bool byte) {
 }
 
 // Both name memory off the same base, and their bytes overlap.
+// The content is taken up to its "<".
 bool overlapping(const Operand* d, const RegisterRecord* g, bool g_byte) {
-    Extent a = extent_of(d->text, (d->flags & OPND_BYTE) != 0);
-    Extent b = extent_of(g->content_text, g_byte);
+    Extent a = extent_of(std::string_view(d->text, d->length), (d->flags & OPND_BYTE) != 0);
+    Extent b = extent_of(std::string_view(g->content_text, static_cast<size_t>(content_compare_length(g))),
+                         g_byte);
     if (g_byte) b.size = 1;
     return a.base == b.base && a.offset < b.offset + b.size && b.offset < a.offset + a.size;
 }

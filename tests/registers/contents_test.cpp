@@ -238,8 +238,9 @@ TEST(MemoryWrite, ContentsWithTheEsPrefixAreForgottenByIndexedStores) {
 // A word store changes both bytes of the word, and a byte store the word
 // that contains it.
 TEST(MemoryWrite, StoresOfTheOtherSizeForgetTheSameVariable) {
-    RegisterRun t(" MOV WORD _x_,0\n MOV BYTE [BP-5],1\n MOV BYTE _y_,1");
+    RegisterRun t(" MOV WORD _x_,0\n MOV BYTE [BP-5],1\n MOV BYTE _y_,1\n MOV BYTE _i_[1],0");
     t.give(R_AX, "WORD _x_");
+    set_content(t.run(), t.reg(R_SI), "WORD _i_<", KIND_MEMORY);  // a shifted copy of _i_
     t.give(R_CX, "WORD [BP-6]");
     t.give(R_DX, "WORD _z_");
     t.update(0);
@@ -254,6 +255,9 @@ TEST(MemoryWrite, StoresOfTheOtherSizeForgetTheSameVariable) {
     t.update(2);
     EXPECT_TRUE(t.known(R_DX));
     EXPECT_TRUE(t.known(R_DL));
+    EXPECT_TRUE(t.known(R_SI));
+    t.update(3);
+    EXPECT_TRUE(t.unknown(R_SI));  // compared up to its "<"
 }
 
 TEST(MemoryWrite, WideStoresForgetEveryWordTheyCover) {
