@@ -833,8 +833,8 @@ class Generator:
             self.f_real = frame
         self.f_exit = self.new_label()
         self.i("PUBLIC %s" % name)
-        self.label(name)
-        self.i("PUSH BP")
+        # The compiler writes a function's label on its PUSH BP line.
+        self.code.append(name + ": PUSH BP")
         self.i("MOV BP,SP")
         self.i("SUB SP,%d" % frame)
         size = min(budget, rng.choice([20, 40, 60, 80, 120, 200, 400]))
@@ -1081,8 +1081,7 @@ def self_check():
         expect(all(l and (l[0] != " " or l[1] != " ") and len(l) < 120
                    for l in lines),
                "an empty, doubly indented or overlong line")
-        for needle in (" DSEG", " CSEG", " PUBLIC main_", "main_:",
-                       " PUSH BP", " MOV BP,SP", " MOV SP,BP", " POP BP",
+        for needle in (" DSEG", " CSEG", " PUBLIC main_", "main_: PUSH BP", " MOV BP,SP", " MOV SP,BP", " POP BP",
                        " _SWITCH", " _MOVE_", " _FADD", " _FLOADD",
                        " LINE ", " ADD SP,4", " DW L"):
             expect(any(needle in l for l in lines), "no line with " + needle)
