@@ -11,17 +11,19 @@
 //              short input overflows the 1 KB buffers and spills to files.
 // Switch S comes without a list file name and switch R is drawn like any
 // other.  Each run writes its input, output and temporary files into one
-// folder made once per process, and all of them are deleted afterwards.
+// folder made once per process in the current directory, and all of them
+// are deleted afterwards.
 //
 // A run must end by itself with exit code 0 or 255; anything else (a crash,
 // a sanitizer report, a leak, a hang caught by -timeout, an escaping
-// exception, another exit code) is a failure.  After a run that ended with 0
+// exception, another exit code, a file error report) is a failure.  After a run that ended with 0
 // no temporary file may be left behind and the output file must exist.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -38,17 +40,18 @@ static_assert(sizeof switch_characters - 1 == tpx::SWITCH_COUNT);
 
 constexpr size_t header_bytes = 3;
 
+// The folder is made in the current directory under a name without lower
+// case letters, and named by a relative path: the T word is upper-cased when
+// it is read, so an absolute path such as /tmp/... would name another folder.
 const std::string& work_folder() {
     static const std::string folder = [] {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/tpxfuzz.XXXXXX";
-        std::vector<char> buf(pattern.begin(), pattern.end());
-        buf.push_back('\0');
-        if (!::mkdtemp(buf.data())) {
-            std::perror("tpx_fuzz: mkdtemp");
-            std::abort();
+        for (unsigned n = 0; n < 1000; ++n) {
+            std::string name = "TPXFUZZ." + std::to_string(::getpid()) + "." + std::to_string(n);
+            if (::mkdir(name.c_str(), 0700) == 0) return name;
+            if (errno != EEXIST) break;
         }
-        return std::string(buf.data());
+        std::perror("tpx_fuzz: making the work folder");
+        std::abort();
     }();
     return folder;
 }
@@ -129,6 +132,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int code = tpx::run_program(setup);
 
     if (code != 0 && code != 255) fail("unexpected exit code ", std::to_string(code));
+    // Every file of the run lies in the work folder: no file operation may fail.
+    if (console.find(" Error #") != std::string::npos) fail("file error: ", console);
     if (code == 0) {
         if (!file_exists(output)) fail("no output file after a clean run", "");
         for (const std::string& name : folder_entries(folder))
