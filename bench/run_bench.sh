@@ -49,7 +49,7 @@ mkdir -p "$BUILD"
 if [[ -z ${TPX_BIN:-} ]]; then
     echo "building tpx (Release) in $BUILD" >&2
     cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release >/dev/null
-    cmake --build "$BUILD" -j >/dev/null
+    cmake --build "$BUILD" -j --target tpx >/dev/null
     TPX_BIN=$BUILD/tpx
 fi
 [[ -x $TPX_BIN ]] || die "no tpx binary at $TPX_BIN"
