@@ -133,7 +133,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     if (code != 0 && code != 255) fail("unexpected exit code ", std::to_string(code));
     // Every file of the run lies in the work folder: no file operation may fail.
-    if (console.find(" Error #") != std::string::npos) fail("file error: ", console);
+    // (A report begins "\r\n*** Error "; an echoed warning line begins ";".)
+    if (console.find("\r\n*** Error ") != std::string::npos) fail("file error: ", console);
     if (code == 0) {
         if (!file_exists(output)) fail("no output file after a clean run", "");
         for (const std::string& name : folder_entries(folder))
