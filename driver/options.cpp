@@ -69,7 +69,8 @@ Options::Options() {
     for (int i = 0; i < SWITCH_COUNT; ++i) value[i] = option_table[i].default_value;
 }
 
-char parse_switch_word(Run& run, const std::string& word) {
+char parse_switch_word(Run& run, const std::string& word, const std::string* as_given) {
+    const std::string& names = (as_given && as_given->size() == word.size()) ? *as_given : word;
     if (word.empty()) return 0;
     char first = word[0];
     if (first == '+' || first == '-') {
@@ -91,28 +92,31 @@ char parse_switch_word(Run& run, const std::string& word) {
         return bad;
     }
     if (first == 'T') {
-        run.options.temp_prefix = word.substr(1);
+        run.options.temp_prefix = names.substr(1);
         return 0;
     }
     if (first == 'S') {
-        run.options.cleanup_file = word.substr(1);
+        run.options.cleanup_file = names.substr(1);
         run.options.cleanup_file_set = true;
         return 0;
     }
     return first;
 }
 
-bool environment_value(const Run& run, const char* name, std::string& value) {
+bool environment_value(const Run& run, const char* name, std::string& value,
+                       std::string* as_given) {
     for (const std::string& entry : run.setup.environment) {
-        std::string copy;
+        std::string copy, kept;
         for (char c : entry) {
             if (c == ' ') continue;
+            kept += c;
             copy += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
         }
         size_t eq = copy.find('=');
         if (eq == std::string::npos) continue;
         if (copy.compare(0, eq, name) == 0 && std::strlen(name) == eq) {
             value = copy.substr(eq + 1);
+            if (as_given) *as_given = kept.substr(eq + 1);
             return true;
         }
     }
@@ -158,14 +162,17 @@ void read_configuration(Run& run, const std::vector<std::string>& args) {
             upper_case(w);
     }
     console_text(run, "TPX Optimizer   V3.06d\r\n");
-    std::string value;
+    std::string value, as_given;
     char bad_tpx1 = 0, bad_tpx = 0, bad_line = 0;
-    if (environment_value(run, "TPX.1", value)) bad_tpx1 = parse_switch_word(run, value);
-    if (environment_value(run, "TPX", value)) bad_tpx = parse_switch_word(run, value);
+    if (environment_value(run, "TPX.1", value, &as_given))
+        bad_tpx1 = parse_switch_word(run, value, &as_given);
+    if (environment_value(run, "TPX", value, &as_given))
+        bad_tpx = parse_switch_word(run, value, &as_given);
     // The system version check is always satisfied here.
-    for (const std::string& w : words) {
+    for (size_t i = 0; i < words.size(); ++i) {
+        const std::string& w = words[i];
         if (!w.empty() && (w[0] == '{' || w[0] == '}')) continue;
-        bad_line = parse_switch_word(run, w);
+        bad_line = parse_switch_word(run, w, &args[i]);
         if (bad_line) break;
     }
     if (!run.on(SW_7)) run.options.value[SW_I] = 0;

@@ -196,5 +196,28 @@ TEST(Listing, ATerminalInputShowsTheSettingsAndEndsWell) {
     EXPECT_EQ(named.code, -1);
 }
 
+
+// File names keep the case they were written in: this system's file names
+// are case-sensitive, while the switch characters are read in either case.
+TEST(SwitchWord, NamesKeepTheirCase) {
+    std::string console;
+    RunSetup setup;
+    setup.console_capture = &console;
+    setup.environment = {"tpx.1=t/tmp/Work dir/"};
+    {
+        tpx::Run run(setup);
+        read_configuration(run, {"+c", "sclean.lst"});
+        EXPECT_EQ(run.options.temp_prefix, "/tmp/Workdir/");  // blanks removed, case kept
+        EXPECT_EQ(run.options.cleanup_file, "clean.lst");
+        EXPECT_TRUE(run.on(SW_C));
+    }
+    setup.environment.clear();
+    {
+        tpx::Run run(setup);
+        read_configuration(run, {"t/var/Tmp/"});
+        EXPECT_EQ(run.options.temp_prefix, "/var/Tmp/");
+    }
+}
+
 }  // namespace
 }  // namespace tpx
