@@ -35,6 +35,14 @@ int nothing_changed(Run& run, bool flags) {
 
 // ---- XOR ----------------------------------------------------------------
 
+// U's first operand is r, or memory addressed through r: the zero of r is
+// part of what U reads or where it writes, not just its source value.
+bool first_operand_uses(const Run& run, const Line* u, const RegisterRecord* r) {
+    if (is_part(r, u->operand1.reg)) return true;
+    uint16_t bit = info_of(run, r).address_bit;
+    return bit && (u->operand1.flags & bit);
+}
+
 // XOR AX,AX ... MOV WORD _n_,AX  ->  MOV WORD _n_,0  when AX is dead after.
 bool absorbed_zero(Run& run) {
     if (!same_register_operands(run)) return false;
@@ -44,6 +52,7 @@ bool absorbed_zero(Run& run) {
     if (u->operand3[0]) return false;     // IMULI t,r,k: r is no mere source
     if (u->operand2.reg != r || !line_has(u, OPC_READS2)) return false;
     if (is_segment_register(u->operand1.reg)) return false;
+    if (first_operand_uses(run, u, r)) return false;  // ADD AX,AX; MOV WORD [SI],SI
     if (next_reader(run, r, u)) return false;
     insert_line(run, u, empty_text, u->mnemonic, u->operand1.text, "0");
     annotate(u, ANN_REPLACED);

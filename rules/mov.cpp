@@ -24,6 +24,14 @@ bool addressed_through(const Run& run, uint16_t operand_flags, const RegisterRec
     return bit && (operand_flags & bit);
 }
 
+// A load of r from memory addressed through r or through the word register
+// that r is a half of: MOV BL,BYTE [BX+1] changes BX, so the operand names
+// other memory afterwards and BL cannot be known as it.
+bool loaded_through_itself(const Run& run, uint16_t operand_flags, const RegisterRecord* r) {
+    uint16_t bit = register_table[info_of(run, r).whole].address_bit;
+    return bit && (operand_flags & bit);
+}
+
 // SP, BP, DS, SS and CS are not walked by the memory writes, so a memory
 // content given to them would outlive a store to that memory: they take
 // only constant contents.
@@ -112,8 +120,9 @@ void mov_register_update(Run& run) {
         return;
     }
     if (r) {
-        // MOV AX,WORD _n_; MOV SI,WORD [SI+2] leaves SI unknown.
-        uint16_t f = addressed_through(run, run.op2_flags, r) ? REG_UNKNOWN : run.op2_flags;
+        // MOV AX,WORD _n_; MOV SI,WORD [SI+2] and MOV BL,BYTE [BX+1] leave
+        // SI and BL unknown.
+        uint16_t f = loaded_through_itself(run, run.op2_flags, r) ? REG_UNKNOWN : run.op2_flags;
         const char* text =
             run.op2_text[0] == '@' ? address_constant_form(run, run.op2_text) : run.op2_text;
         set_content(run, r, text, content_flags_for(run, r, f));

@@ -1,0 +1,10 @@
+ CSEG
+main_: PUSH BP
+ MOV BP,SP
+ MOV AX,5
+ AND AX,255
+ JZ L1
+ MOV WORD _n_,AX
+L1:
+ POP BP
+ RET

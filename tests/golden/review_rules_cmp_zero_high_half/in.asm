@@ -1,0 +1,11 @@
+ CSEG
+main_: PUSH BP
+ MOV BP,SP
+ MOV AH,BYTE [BP+5]
+ XOR AL,AL
+ CMP AX,0
+ JL L1
+ MOV WORD _n_,AX
+L1:
+ POP BP
+ RET

@@ -1,0 +1,11 @@
+ CSEG
+main_: PUSH BP
+ MOV BP,SP
+ CWD
+ MOV BL,BYTE [BP+4]
+ DIV BL
+ MOV BYTE _q_,AL
+ DIV CX
+ MOV WORD _q_,AX
+ POP BP
+ RET

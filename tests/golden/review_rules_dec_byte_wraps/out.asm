@@ -1,0 +1,15 @@
+ CSEG
+_CALL EQU CALL
+_RET EQU RET
+main_: PUSH BP
+ MOV BP,SP
+;   Strength reduction applied --> MOV CL,0
+ XOR CL,CL ; {TPX}
+ XOR CH,CH
+ DEC CL
+;        Redundant, eliminated --> MOV CX,255
+ MOV CL,255
+ PUSH CX
+ MOV SP,BP
+ POP BP
+ _RET

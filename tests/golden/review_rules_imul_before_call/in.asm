@@ -1,0 +1,8 @@
+ CSEG
+main_: PUSH BP
+ MOV BP,SP
+ MOV AX,WORD [BP+4]
+ IMUL WORD [BP-4]
+ CALL _FOO
+ POP BP
+ RET

@@ -1,0 +1,11 @@
+ CSEG
+main_: PUSH BP
+ MOV BP,SP
+ XOR AX,AX
+ CMP WORD [BP+4],5
+ MOV AX,1
+ JZ L1
+ INC AX
+L1:
+ POP BP
+ RET

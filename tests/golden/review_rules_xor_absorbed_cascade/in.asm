@@ -1,0 +1,9 @@
+ CSEG
+main_: PUSH BP
+ MOV BP,SP
+ XOR AX,AX
+ ADD WORD _n_,AX
+ MOV AX,WORD [BP+4]
+ MOV WORD _m_,AX
+ POP BP
+ RET

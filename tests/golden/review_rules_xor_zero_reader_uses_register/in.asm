@@ -1,0 +1,9 @@
+ CSEG
+main_: PUSH BP
+ MOV BP,SP
+ XOR SI,SI
+ MOV WORD [SI],SI
+ MOV SI,WORD [BP+4]
+ MOV WORD _k_,SI
+ POP BP
+ RET
