@@ -33,11 +33,16 @@ bool loaded_through_itself(const Run& run, uint16_t operand_flags, const Registe
 }
 
 // SP, BP, DS, SS and CS are not walked by the memory writes, so a memory
-// content given to them would outlive a store to that memory: they take
-// only constant contents.
+// content given to them would outlive a store to that memory: a load gives
+// them only a constant content (anything else leaves them unknown), and a
+// store of one of them leaves it as it was.
+bool takes_memory_content(const Run& run, const RegisterRecord* r) {
+    return index_of(run, r) < GENERAL_REGISTERS;
+}
+
 uint16_t content_flags_for(const Run& run, const RegisterRecord* r, uint16_t f) {
-    bool general = index_of(run, r) < GENERAL_REGISTERS;
-    if (!general && !(f & (REG_UNKNOWN | REG_UNDEFINED)) && !(f & OPND_CONST)) return REG_UNKNOWN;
+    if (!takes_memory_content(run, r) && !(f & (REG_UNKNOWN | REG_UNDEFINED)) && !(f & OPND_CONST))
+        return REG_UNKNOWN;
     return f;
 }
 
@@ -129,9 +134,12 @@ void mov_register_update(Run& run) {
         return;
     }
     if (source && !holds_zero(source)) {
-        // MOV WORD _x_,AX: AX is now known as WORD _x_.
+        // MOV WORD _x_,AX: AX is now known as WORD _x_.  MOV WORD _x_,DS
+        // leaves DS as it was ("(DATA)"): the store does not change it, and
+        // it takes no memory content.
+        if (!takes_memory_content(run, source)) return;
         uint16_t f = addressed_through(run, run.op1_flags, source) ? REG_UNKNOWN : run.op1_flags;
-        set_content(run, source, run.op1_text, content_flags_for(run, source, f));
+        set_content(run, source, run.op1_text, f);
     }
     // A number or address stored to memory: the write is already forgotten.
 }
