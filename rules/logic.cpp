@@ -35,11 +35,12 @@ int nothing_changed(Run& run, bool flags) {
 
 // ---- XOR ----------------------------------------------------------------
 
-// U's first operand is r, or memory addressed through r: the zero of r is
-// part of what U reads or where it writes, not just its source value.
+// U's first operand is r, or memory addressed through r (or through the
+// word register r is a half of): the zero of r is part of what U reads or
+// where it writes, not just its source value.
 bool first_operand_uses(const Run& run, const Line* u, const RegisterRecord* r) {
     if (is_part(r, u->operand1.reg)) return true;
-    uint16_t bit = info_of(run, r).address_bit;
+    uint16_t bit = register_table[info_of(run, r).whole].address_bit;
     return bit && (u->operand1.flags & bit);
 }
 
