@@ -80,21 +80,26 @@ bool is_load(const Line* line) {
     return is_opcode(line->opcode, OP_XOR) && same_operand_text(line->operand1, line->operand2);
 }
 
-// A jump already passed names the label, or one further down the function
-// comes back to it (its label line is `line`).
-// « LEA SI,WORD [SI+2]» or « MOV AX,AX»: the load's source reads the
-// register that it loads.
+// The same register, or a word register and one of its halves: AX and AL
+// overlap, AH and AL do not.
+bool overlap(int a, int b) {
+    return a == b || register_table[a].whole == b || register_table[b].whole == a;
+}
+
+// « LEA SI,WORD [SI+2]», « MOV BL,BYTE [BX]» or « MOV AX,AX»: the load's
+// source reads the register that it loads.  « MOV AL,AH» does not.
 bool reads_its_destination(Run& run, const Line* load) {
     const RegisterRecord* r = load->operand1.reg;
     if (!r || is_opcode(load->opcode, OP_XOR)) return false;  // XOR r,r reads nothing
-    const RegisterInfo& whole = register_table[register_table[register_index(run.registers, r)].whole];
-    if (whole.reads_bit && (load->marks & whole.reads_bit)) return true;
+    int dest = register_index(run.registers, r);
+    const RegisterInfo& whole = register_table[register_table[dest].whole];
     if (whole.address_bit && (load->operand2.flags & whole.address_bit)) return true;
     const RegisterRecord* source = load->operand2.reg;
-    return source && register_table[register_index(run.registers, source)].whole ==
-                         register_table[register_index(run.registers, r)].whole;
+    return source && overlap(register_index(run.registers, source), dest);
 }
 
+// A jump already passed names the label, or one further down the function
+// comes back to it (its label line is `line`).
 bool label_needed(Run& run, Line* line, const std::string& name) {
     return label_find(run, name.c_str()) != nullptr || jumped_to_later(run, line, name);
 }

@@ -65,13 +65,21 @@ bool is_table_entry(Run& run, Line* line) {
 }
 
 // What the flags and the direction flag were known to say ends at a label.
-// So does the compare of the line before: « L1: JNZ L3» may be reached by
-// a jump that brings other flags.
 void forget_flag_states(Run& run) {
     run.registers.flags_setter = 0;
     run.registers.flags_register = nullptr;
     run.rules.direction_clear = 0;
-    run.carried_flags = nullptr;
+}
+
+// So does the compare of the line before when a jump can come to the label:
+//     CMP AX,5 / L1: JNZ L3
+// teaches that AX holds 5 only when the flags at L1 are those of the CMP.
+// A label that no jump names is reached by falling through alone.
+void forget_compare_when_jumped_to(Run& run, Line* line, const std::string& name) {
+    if (!run.carried_flags || !(run.current_props & OPC_CONDJUMP)) return;
+    LabelEntry* e = label_find(run, name.c_str());
+    if ((e && (e->flags & (LABEL_SNAPSHOT | LABEL_DEFINED))) || jumped_to_later(run, line, name))
+        run.carried_flags = nullptr;
 }
 
 // A label that only jumps inside dead code name:
@@ -121,6 +129,7 @@ int label_step(Run& run) {
         start_function(run, name);
         return 0;
     }
+    forget_compare_when_jumped_to(run, line, name);
     define_label(run, line, previous);
     run.flow.code_unreachable = 0;
     return run.current_opcode ? 0 : 1;

@@ -8,6 +8,14 @@
 // look reads lines ahead through the input pipeline, as the other
 // look-ahead walks do, but never more than LOOK_LIMIT of them: past that
 // every label counts as a loop head.
+//
+// A jump that the main loop will delete as dead code (one that stands after
+// a JMP or a return, before the next label) brings nobody back and does not
+// count.  The look follows the main loop's own reachability for that: a
+// label makes the code reachable again, a jump table (after an indirect
+// jump or a _SWITCH call, up to the first label after the line that follows
+// the jump) is never dead code, and a line outside the symbol table or
+// written by hand stays in the output wherever it stands.
 #include <cstring>
 #include <string>
 
@@ -58,6 +66,49 @@ void note_references(Run& run, const Line* line, int64_t at) {
     if (const char* comma = std::strchr(field, ',')) note_reference(run, comma + 1, at);
 }
 
+bool is_lower_case(const Line* line) { return line->mnemonic[0] >= 'a' && line->mnemonic[0] <= 'z'; }
+
+// « JMP WORD [BX]» or « _CALL _SWITCH»: the lines after it are a jump table.
+bool starts_table(const Line* line) {
+    if (is_opcode(line->opcode, OP_JMP))
+        return std::memchr(line->operand1.text, '[', line->operand1.length) != nullptr;
+    return is_opcode(line->opcode, OP_CALL) && std::strcmp(line->operand1.text, "_SWITCH") == 0;
+}
+
+// Whether the lines that the look passes can be reached, as the main loop
+// will find: after « JMP L7» or « _RET» nothing is, up to the next label.
+struct Reachability {
+    bool dead = false;
+    int table = 0;  // lines since the jump that starts a jump table; 0: none
+
+    // 1 when the jumps that `line` holds will stay in the code.
+    bool keeps(const Line* line) {
+        bool labelled = line->label[0] != '\0';
+        if (is_lower_case(line)) {
+            if (labelled) dead = false;
+            return true;
+        }
+        if (table != 0) {
+            ++table;
+            if (table == 2 || !labelled) return true;
+            table = 0;
+        }
+        if (labelled) dead = false;
+        return !dead || !line->opcode;
+    }
+
+    // What the line, when it stays, does to the lines after it.  (A JMP to
+    // the very next line leaves the code reachable, but that line carries a
+    // label, which makes it so anyway.)
+    void pass(const Line* line) {
+        if (dead || is_lower_case(line) || table != 0) return;
+        if (starts_table(line))
+            table = 1;
+        else if (is_opcode(line->opcode, OP_JMP) || is_opcode(line->opcode, OP_RET))
+            dead = true;
+    }
+};
+
 void note_definition(Run& run, const Line* line, int64_t at) {
     size_t n = std::strlen(line->label);
     if (n < 2 || line->label[n - 1] != ':') return;
@@ -73,6 +124,7 @@ void look_ahead_from(Run& run, Line* from) {
     f.reach_cut_short = false;
     int64_t at = 0;
     const Line* before = nullptr;
+    Reachability reach;
     for (Line* l = from; l; l = next_code_line(run, l), ++at) {
         if (at == LOOK_LIMIT) {
             f.reach_cut_short = true;
@@ -81,7 +133,10 @@ void look_ahead_from(Run& run, Line* from) {
         if (is_dead(l)) continue;
         if (l != from && begins_function(run, l, before)) return;
         if (l->label[0]) note_definition(run, l, at);
-        note_references(run, l, at);
+        if (reach.keeps(l)) {
+            note_references(run, l, at);
+            reach.pass(l);
+        }
         before = l;
     }
 }

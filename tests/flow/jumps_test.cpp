@@ -26,6 +26,9 @@ TEST(TwoArmedLoad, OnlyWhenTheMovedLoadsKeepTheirValues) {
         // The first load would come after the second and read its result.
         {"LEA SI,WORD [SI+2]", "MOV SI,WORD _p_", false},
         {"MOV BX,WORD [BX]", "MOV BX,WORD _p_", false},
+        {"MOV BL,BYTE [BX]", "MOV BL,1", false},
+        {"LEA DI,WORD [BX+DI]", "MOV DI,WORD _p_", false},
+        {"MOV AL,AH", "MOV AL,5", true},  // AH is not what the second load changes
         {"MOV AL,AH", "MOV AX,5", false},  // not loads of the same register
         {"MOV BP,WORD [BP+4]", "MOV BP,SP", false},
     };

@@ -192,6 +192,17 @@ TEST(LoopHead, JumpBackFromTheSameFunctionOnly) {
         {"L1:\n RET\nf_:\n PUSH BP\n JMP L1", false},
         {"L1:\n RET\nL2:\n MOV AX,1\n PUSH BP\n JMP L1", true},
         {"L1:\n RET\n ; JMP L1", false},
+        // A jump where nothing falls through is dead code and brings nobody
+        // back; a label, a jump table, a directive or hand-written code does.
+        {"L1:\n RET\n JMP L1", false},
+        {"L1:\n JMP L2\n MOV AX,1\n JNZ L1\nL2:\n RET", false},
+        {"L1:\n JMP L2\nL3:\n JNZ L1\nL2:\n RET", true},
+        {"L1:\n RET\n DW L1", true},
+        {"L1:\n RET\n jmp L1", true},
+        {"L1:\n JMP WORD [BX]\n JMP L1", true},
+        {"L1:\n JMP WORD [BX]\nL9:\n JMP L1", true},
+        {"L1:\n CALL _SWITCH\n DW 2\n DW 1,L3\n JMP L1", true},
+        {"L1:\n JMP WORD [BX]\n DW L3\nL3:\n RET\n JMP L1", false},
     };
     for (const Case& c : cases) {
         FlowRun t(c.code);

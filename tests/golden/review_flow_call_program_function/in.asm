@@ -1,0 +1,10 @@
+ CSEG
+main_: PUSH BP
+ MOV BP,SP
+ CALL foo_
+ MOV WORD _a_,DX
+ MOV WORD _b_,CX
+ MOV WORD _c_,SI
+ MOV WORD _d_,ES
+ POP BP
+ RET

@@ -1,0 +1,13 @@
+ CSEG
+main_: PUSH BP
+ MOV BP,SP
+ MOV AX,WORD [BP+4]
+ CMP WORD _x_,0
+ JZ L1
+ CMP AX,5
+L1: JNZ L3
+ MOV AX,5
+ MOV WORD _y_,AX
+L3:
+ POP BP
+ RET

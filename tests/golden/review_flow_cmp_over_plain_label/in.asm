@@ -1,0 +1,11 @@
+ CSEG
+main_: PUSH BP
+ MOV BP,SP
+ MOV AX,WORD [BP+4]
+ CMP AX,5
+L1: JNZ L3
+ MOV AX,5
+ MOV WORD _y_,AX
+L3:
+ POP BP
+ RET

@@ -1,0 +1,12 @@
+ CSEG
+main_: PUSH BP
+ MOV BP,SP
+ JMP L7
+ MOV AX,1
+ JZ L5
+ DW 5
+L5:
+ ADD AX,2
+L7:
+ POP BP
+ RET

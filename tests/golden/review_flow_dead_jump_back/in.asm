@@ -1,0 +1,8 @@
+ CSEG
+main_: PUSH BP
+ MOV BP,SP
+ JMP L5
+L5:
+ POP BP
+ RET
+ JMP L5

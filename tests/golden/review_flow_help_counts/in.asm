@@ -1,0 +1,6 @@
+ CSEG
+main_: PUSH BP
+ MOV BP,SP
+ MOV WORD _x_,BX
+ POP BP
+ RET

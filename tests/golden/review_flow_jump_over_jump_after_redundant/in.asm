@@ -1,0 +1,13 @@
+ CSEG
+main_: PUSH BP
+ MOV BP,SP
+ MOV AX,1
+ CMP WORD _x_,0
+ JZ L1
+ MOV AX,1
+ JMP L2
+L1:
+ MOV WORD _y_,AX
+L2:
+ POP BP
+ RET

@@ -1,0 +1,17 @@
+ CSEG
+_CALL EQU CALL
+_RET EQU RET
+main_: PUSH BP
+ MOV BP,SP
+ MOV AX,WORD [BP+4]
+ CMP WORD _x_,0
+ JZ L1
+ MOV AX,WORD [BP+6]
+ JMP L2
+L1:
+;        Redundant, eliminated --> MOV AX,WORD [BP+4]
+ ADD AX,WORD _k_
+L2:
+ MOV WORD _y_,AX
+ POP BP
+ _RET

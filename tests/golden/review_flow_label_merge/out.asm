@@ -1,0 +1,17 @@
+ CSEG
+_CALL EQU CALL
+_RET EQU RET
+main_: PUSH BP
+ MOV BP,SP
+ MOV AX,WORD [BP+4]
+ MOV CX,WORD [BP+6]
+ CMP WORD _x_,0
+ JZ L1
+ MOV CX,WORD [BP+8]
+L1:
+;        Redundant, eliminated --> MOV AX,WORD [BP+4]
+ MOV CX,WORD [BP+6]
+ ADD AX,CX
+ MOV WORD _y_,AX
+ POP BP
+ _RET

@@ -1,0 +1,16 @@
+ CSEG
+main_: PUSH BP
+ MOV BP,SP
+ MOV AX,WORD [BP+4]
+ CMP WORD _z_,0
+ JZ L2
+ CMP WORD _x_,0
+ JNZ L1
+ MOV AX,300
+ JMP L2
+L1:
+ MOV AX,500
+L2:
+ MOV WORD _y_,AX
+ POP BP
+ RET
