@@ -224,6 +224,33 @@ void forget_with_overlaps(Run& run, RegisterRecord* r) {
     forget_overlaps(run, r);
 }
 
+// ---- loads of DS ----------------------------------------------------------------
+
+// DS still holds the data segment that the program started with.
+bool holds_data_segment(const RegisterRecord* ds) {
+    return known(ds->flags) && same_text(ds->content_text, "(DATA)");
+}
+
+// A memory content read through DS: no segment prefix (or "DS:") and not
+// addressed through BP, whose memory is in the stack segment.
+bool read_through_ds(const RegisterRecord* g) {
+    if (!known_memory(g->flags)) return false;
+    const char* t = g->content_text;
+    if (t[0] && t[1] && t[2] == ':') return t[0] == 'D' && t[1] == 'S';
+    return !(g->flags & OPND_BP);
+}
+
+// PUSH DS / MOV DS,WORD [BP+4] / MOV CX,WORD _x_ / POP DS: while DS names
+// another segment, «WORD _x_» is other memory, so every content read
+// through DS is forgotten when DS is loaded with anything but the data
+// segment, and again when DS is restored from such a load.
+void forget_data_segment_memory(Run& run) {
+    for (int g = 0; g < GENERAL_REGISTERS; ++g) {
+        RegisterRecord* r = record_at(run, g);
+        if (read_through_ds(r)) forget_with_overlaps(run, r);
+    }
+}
+
 // MOV WORD [BX],AX: every register whose content that store may change is
 // forgotten; numbers and address constants are never changed by a store.
 void note_memory_write(Run& run, const Operand* d) {
@@ -297,15 +324,22 @@ void set_content(Run& run, RegisterRecord* r, const char* text, uint16_t flags) 
         combine_halves(run, i, flags);
     else if (has_halves(i))
         split_into_halves(run, i, r->content_text, flags);
+    else if (i == R_DS && !holds_data_segment(r))
+        forget_data_segment_memory(run);
 }
 
 // The register is forgotten, and so is every register whose content is
 // addressed through it.  Loading ES also forgets every content that carries
-// the "ES:" prefix: that operand now names other memory.
+// the "ES:" prefix: that operand now names other memory.  DS keeps its
+// content (POP DS restores the data segment); when DS did not hold the data
+// segment, the contents read through it go.
 void forget_register(Run& run, RegisterRecord* r) {
     if (!r) return;
     int i = index_of(run, r);
-    if (i == R_DS) return;  // DS keeps "(DATA)"
+    if (i == R_DS) {
+        if (!holds_data_segment(r)) forget_data_segment_memory(run);
+        return;
+    }
     make_unknown(run, i);
     if (i == R_BL || i == R_BH) {
         i = R_BX;

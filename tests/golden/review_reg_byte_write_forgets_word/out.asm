@@ -1,0 +1,16 @@
+ CSEG
+_CALL EQU CALL
+_RET EQU RET
+ PUBLIC f_
+f_: PUSH BP
+ MOV BP,SP
+ MOV BX,WORD [BP+4]
+ MOV DX,WORD [BX+2]
+ MOV BL,BYTE [BP+8]
+ MOV DX,WORD [BX+2]
+;        Redundant, eliminated --> MOV BH,BYTE [BP+5]
+ PUSH BX
+ PUSH DX
+ ADD SP,4
+ POP BP
+ _RET

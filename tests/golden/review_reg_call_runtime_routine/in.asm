@@ -1,0 +1,14 @@
+ CSEG
+ PUBLIC f_
+f_: PUSH BP
+ MOV BP,SP
+ MOV DX,WORD _n_
+ CALL _lsub
+ MOV DX,WORD _n_
+ PUSH AX
+ PUSH DX
+ PUSH SI
+ PUSH BX
+ ADD SP,8
+ POP BP
+ RET

@@ -1,0 +1,9 @@
+ CSEG
+ PUBLIC f_
+f_: PUSH BP
+ MOV BP,SP
+ MOV AX,CX
+ PUSH AX
+ ADD SP,2
+ POP BP
+ RET

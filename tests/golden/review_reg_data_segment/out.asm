@@ -1,0 +1,18 @@
+ CSEG
+_CALL EQU CALL
+_RET EQU RET
+ PUBLIC f_
+f_: PUSH BP
+ MOV BP,SP
+ POP DS
+ MOV AX,DS
+ MOV ES,AX
+;        Redundant, eliminated --> MOV ES,AX
+ MOV DS,WORD [BP+4]
+ MOV AX,DS
+ MOV ES,AX
+ PUSH AX
+ PUSH ES
+ ADD SP,4
+ POP BP
+ _RET

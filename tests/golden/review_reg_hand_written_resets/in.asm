@@ -1,0 +1,10 @@
+ CSEG
+ PUBLIC f_
+f_: PUSH BP
+ MOV BP,SP
+ MOV DX,WORD _n_
+ mov ax,bx
+ PUSH DX
+ ADD SP,2
+ POP BP
+ RET
