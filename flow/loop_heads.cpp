@@ -153,11 +153,18 @@ bool covers(const FlowState& f, const Line* line, const std::string& name) {
 //     MOV AX,1
 //     ...
 //     JMP L1
+// A look that stopped short answers "no jump back" only after a look of its
+// own from the label line; when that one stops short too, the label counts
+// as a loop head.
 bool jumped_to_later(Run& run, Line* label_line, const std::string& name) {
     if (!covers(run.flow, label_line, name)) look_ahead_from(run, label_line);
-    if (run.flow.reach_cut_short) return true;
-    const LabelReach& r = run.flow.reach[name];
-    return r.last_jump_at >= r.defined_at;
+    const LabelReach* r = &run.flow.reach[name];
+    if (r->last_jump_at >= r->defined_at) return true;
+    if (!run.flow.reach_cut_short) return false;
+    if (r->defined_at == 0) return true;
+    look_ahead_from(run, label_line);
+    r = &run.flow.reach[name];
+    return r->last_jump_at >= r->defined_at || run.flow.reach_cut_short;
 }
 
 }  // namespace tpx

@@ -219,6 +219,25 @@ TEST(LoopHead, JumpBackFromTheSameFunctionOnly) {
     }
 }
 
+// The look over the rest of a function reads a bounded number of lines: a
+// label whose look stopped short is a loop head, unless a look of its own
+// reaches the end.
+TEST(LoopHead, LongFunctionsAreLookedAtFromEachLabel) {
+    auto lines = [](int n) {
+        std::string s;
+        for (int i = 0; i < n; ++i) s += " NOP\n";  // short: the input goes through a pipe
+        return s;
+    };
+    FlowRun t("L1:\n" + lines(100) + "L2:\n" + lines(4000) + " RET");
+    tpx::Run& run = t.run();
+    Line* l2 = t.line(101);
+    ASSERT_STREQ(l2->label, "L2:");
+    EXPECT_TRUE(jumped_to_later(run, t.line(0), "L1"));  // 4102 lines: cut short
+    EXPECT_FALSE(jumped_to_later(run, l2, "L2"));
+    FlowRun far("L1:\n" + lines(100) + "L2:\n" + lines(5000) + " JMP L2");
+    EXPECT_TRUE(jumped_to_later(far.run(), far.line(101), "L2"));
+}
+
 // ---- what the path that falls through learns -----------------------------------
 
 struct Learned {
