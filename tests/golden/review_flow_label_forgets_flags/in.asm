@@ -1,0 +1,14 @@
+ CSEG
+main_: PUSH BP
+ MOV BP,SP
+ MOV AX,WORD [BP+4]
+ CMP WORD _x_,0
+ JZ L1
+ ADD AX,WORD _k_
+L1:
+ CMP AX,0
+ JZ L2
+ MOV WORD _y_,AX
+L2:
+ POP BP
+ RET
