@@ -6,8 +6,9 @@
 // label line that asks to the next function entry (or the end of the
 // input), kept until a label line asks that the look did not cover.  The
 // look reads lines ahead through the input pipeline, as the other
-// look-ahead walks do, but never more than LOOK_LIMIT of them: past that
-// every label counts as a loop head.
+// look-ahead walks do, but never more than LOOK_LIMIT of them: a label that
+// no jump comes back to within that many lines of its own line counts as a
+// loop head all the same.
 //
 // A jump that the main loop will delete as dead code (one that stands after
 // a JMP or a return, before the next label) brings nobody back and does not
