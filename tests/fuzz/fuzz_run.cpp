@@ -16,8 +16,10 @@
 //
 // A run must end by itself with exit code 0 or 255; anything else (a crash,
 // a sanitizer report, a leak, a hang caught by -timeout, an escaping
-// exception, another exit code, a file error report) is a failure.  After a run that ended with 0
-// no temporary file may be left behind and the output file must exist.
+// exception, another exit code, a file error report) is a failure.  After a
+// run that ended with 0 no temporary file may be left behind and the output
+// file must exist.  One input in four is run a second time, which must give
+// the same exit code, console text and output.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -107,6 +109,67 @@ std::string switch_word(uint16_t mask) {
 
 long free_kilobytes(uint8_t choice) { return choice == 0 ? 640 : 9 + choice % 64; }
 
+// What a run left: its exit code, its console text and its output file.
+struct Outcome {
+    int code = 0;
+    std::string console;
+    std::string output;
+};
+
+std::string read_file(const std::string& name) {
+    std::string text;
+    FILE* f = std::fopen(name.c_str(), "rb");
+    if (!f) return text;
+    char block[4096];
+    size_t n;
+    while ((n = std::fread(block, 1, sizeof block, f)) > 0) text.append(block, n);
+    std::fclose(f);
+    return text;
+}
+
+// Empties the folder but for the input file.
+void remove_run_files(const std::string& folder, const std::string& keep) {
+    for (const std::string& name : folder_entries(folder))
+        if (name != keep) ::unlink((folder + "/" + name).c_str());
+}
+
+Outcome run_once(uint16_t mask, uint8_t memory) {
+    const std::string& folder = work_folder();
+    const std::string input = folder + "/IN.ASM";
+    const std::string output = folder + "/OUT.ASM";
+    Outcome result;
+    tpx::RunSetup setup;
+    setup.args = {"{" + input, "}" + output, switch_word(mask), "T" + folder + "/"};
+    setup.stdin_is_terminal = false;
+    setup.free_kilobytes = free_kilobytes(memory);
+    setup.console_capture = &result.console;
+    result.code = tpx::run_program(setup);
+
+    if (result.code != 0 && result.code != 255)
+        fail("unexpected exit code ", std::to_string(result.code));
+    // Every file of the run lies in the work folder: no file operation may fail.
+    // (A report begins "\r\n*** Error "; an echoed warning line begins ";".)
+    if (result.console.find("\r\n*** Error ") != std::string::npos)
+        fail("file error: ", result.console);
+    if (result.code == 0) {
+        if (!file_exists(output)) fail("no output file after a clean run", "");
+        for (const std::string& name : folder_entries(folder))
+            if (name != "IN.ASM" && name != "OUT.ASM")
+                fail("file left behind after a clean run: ", name);
+    }
+    result.output = read_file(output);
+    remove_run_files(folder, "IN.ASM");
+    return result;
+}
+
+// One input in four, chosen by its bytes, is run twice: a run may not
+// depend on what an earlier run in the same process left behind.
+bool run_twice(const uint8_t* data, size_t size) {
+    unsigned sum = 0;
+    for (size_t i = 0; i < size; ++i) sum += data[i];
+    return sum % 4 == 0;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -118,29 +181,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < header_bytes) return -1;  // not worth keeping in the corpus
     uint16_t mask = static_cast<uint16_t>(data[0] | data[1] << 8);
-    const std::string& folder = work_folder();
-    const std::string input = folder + "/IN.ASM";
-    const std::string output = folder + "/OUT.ASM";
-    write_file(input, data + header_bytes, size - header_bytes);
-
-    std::string console;
-    tpx::RunSetup setup;
-    setup.args = {"{" + input, "}" + output, switch_word(mask), "T" + folder + "/"};
-    setup.stdin_is_terminal = false;
-    setup.free_kilobytes = free_kilobytes(data[2]);
-    setup.console_capture = &console;
-    int code = tpx::run_program(setup);
-
-    if (code != 0 && code != 255) fail("unexpected exit code ", std::to_string(code));
-    // Every file of the run lies in the work folder: no file operation may fail.
-    // (A report begins "\r\n*** Error "; an echoed warning line begins ";".)
-    if (console.find("\r\n*** Error ") != std::string::npos) fail("file error: ", console);
-    if (code == 0) {
-        if (!file_exists(output)) fail("no output file after a clean run", "");
-        for (const std::string& name : folder_entries(folder))
-            if (name != "IN.ASM" && name != "OUT.ASM")
-                fail("file left behind after a clean run: ", name);
+    write_file(work_folder() + "/IN.ASM", data + header_bytes, size - header_bytes);
+    Outcome first = run_once(mask, data[2]);
+    if (run_twice(data, size)) {
+        Outcome second = run_once(mask, data[2]);
+        if (second.code != first.code) fail("a second run ends with another exit code", "");
+        if (second.console != first.console) fail("a second run prints other text:\n", second.console);
+        if (second.output != first.output) fail("a second run writes another output", "");
     }
-    empty_folder(folder);
+    empty_folder(work_folder());
     return 0;
 }
