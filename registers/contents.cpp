@@ -47,6 +47,8 @@ bool is_unknown(const RegisterRecord* r) {
 }
 
 bool is_byte_register(int i) { return (register_table[i].class_bits & OPND_BYTE) != 0; }
+// The address-use bit of the word register that i is or is a half of.
+uint16_t own_address_bit(int i) { return register_table[register_table[i].whole].address_bit; }
 // AX, BX, CX and DX.
 bool has_halves(int i) { return register_table[i].high != R_NONE; }
 
@@ -264,8 +266,7 @@ void note_memory_write(Run& run, const Operand* d) {
         }
         // Pointers never point to themselves: a store through SI does not
         // change the variable SI was loaded from.
-        uint16_t own_bit = register_table[register_table[g].whole].address_bit;
-        if (run.on(SW_P) && (a & own_bit)) continue;
+        if (run.on(SW_P) && (a & own_address_bit(g))) continue;
         if ((r->flags & WRITE_ADDRESS_BITS) || (a & INDEX_ADDRESS_BITS))
             forget_with_overlaps(run, r);
     }
@@ -315,6 +316,10 @@ void set_content(Run& run, RegisterRecord* r, const char* text, uint16_t flags) 
     forget_register(run, r);
     // A content too long for the record leaves the register unknown.
     if (!store_text(r, text, std::strlen(text))) flags = REG_UNKNOWN;
+    // A content addressed through the register itself names other memory
+    // once the register is loaded (LES DI,ES:DWORD [BX] changes ES, so ES
+    // cannot hold «ES:WORD [BX+2]»): the register is unknown.
+    if (known(flags) && (flags & own_address_bit(i))) flags = REG_UNKNOWN;
     if (has_kind(flags, KIND_NUMBER) && same_text(r->content_text, "0")) flags |= OPND_ZERO;
     if (flags & REG_UNKNOWN)
         make_unknown(run, i);

@@ -88,6 +88,25 @@ TEST(SetContent, RegisterSourceCarriesTheBarrierBit) {
     EXPECT_TRUE(t.reg(R_BL)->flags & REG_BARRIER);
 }
 
+// A register is never known as memory addressed through itself: once it
+// is loaded that operand names other memory.  LES DI,ES:DWORD [BX] gives ES
+// the segment word «ES:WORD [BX+2]» of the old ES; a copy of «WORD [SI]»
+// into SI, and a byte of BX's memory into BL, are the same.
+TEST(SetContent, ContentAddressedThroughItselfLeavesTheRegisterUnknown) {
+    RegisterRun t(" LES DI,ES:DWORD [BX]\n MOV BL,BYTE [BX+1]\n MOV AX,WORD [SI]");
+    uint16_t far = t.line(0)->operand2.flags;
+    set_content(t.run(), t.reg(R_ES), "ES:WORD [BX+2]", far);
+    EXPECT_TRUE(t.unknown(R_ES));
+    set_content(t.run(), t.reg(R_BL), "BYTE [BX+1]", t.line(1)->operand2.flags);
+    EXPECT_TRUE(t.unknown(R_BL) && t.unknown(R_BX));
+    set_content(t.run(), t.reg(R_SI), "WORD [SI]", t.line(2)->operand2.flags);
+    EXPECT_TRUE(t.unknown(R_SI));
+    // Through another register the content is kept.
+    set_content(t.run(), t.reg(R_DI), "ES:WORD [BX]", far);
+    EXPECT_EQ(t.content(R_DI), "ES:WORD [BX]");
+    EXPECT_TRUE(t.known(R_DI));
+}
+
 // ---- stores under switch P ------------------------------------------------------------
 
 // A store through BX keeps what BL and BH were loaded from, as it keeps BX:

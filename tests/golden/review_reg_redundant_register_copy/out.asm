@@ -1,0 +1,15 @@
+ CSEG
+_CALL EQU CALL
+_RET EQU RET
+ PUBLIC f_
+f_: PUSH BP
+ MOV BP,SP
+ MOV AX,WORD _n_
+ MOV DX,AX
+ PUSH AX
+;        Redundant, eliminated --> MOV AX,DX
+ PUSH AX
+ PUSH DX
+ ADD SP,6
+ POP BP
+ _RET
