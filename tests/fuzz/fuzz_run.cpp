@@ -20,6 +20,9 @@
 // run that ended with 0 no temporary file may be left behind and the output
 // file must exist.  One input in four is run a second time, which must give
 // the same exit code, console text and output.
+//
+// Besides libFuzzer's byte-level mutations the target brings its own on
+// whole lines and words (see mutate_lines).
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -30,7 +33,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "driver/run.h"
@@ -170,6 +176,89 @@ bool run_twice(const uint8_t* data, size_t size) {
     return sum % 4 == 0;
 }
 
+// ---- line-level mutations ---------------------------------------------------
+//
+// Byte-level mutations rarely keep a line an instruction.  Half of the
+// mutations therefore work on whole lines of the input (delete, duplicate,
+// move or swap a line) or on its words (put another register or a telling
+// number in place of one), or flip one switch; the other half are
+// libFuzzer's own.
+
+constexpr const char* register_names[] = {"AX", "BX", "CX", "DX", "SI", "DI", "BP", "SP",
+                                          "AL", "AH", "BL", "BH", "CL", "CH", "DL", "DH",
+                                          "ES", "DS", "SS", "CS"};
+constexpr const char* telling_numbers[] = {"0", "1", "2", "-1", "255", "256", "8000H",
+                                           "0FFFFH", "0000H", "4", "7", "8", "16", "10"};
+
+std::vector<std::string> split_lines(const uint8_t* data, size_t size) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (size_t i = 0; i < size; ++i) {
+        line.push_back(static_cast<char>(data[i]));
+        if (data[i] == '\n') {
+            lines.push_back(line);
+            line.clear();
+        }
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+bool is_word_character(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '@' || c == '$';
+}
+
+// Puts `word` in place of one word of the line chosen by `pick`; false if
+// the line has no word.
+bool replace_word(std::string& line, std::minstd_rand& pick, const char* word) {
+    std::vector<std::pair<size_t, size_t>> words;
+    for (size_t i = 0; i < line.size();) {
+        if (!is_word_character(line[i])) {
+            ++i;
+            continue;
+        }
+        size_t start = i;
+        while (i < line.size() && is_word_character(line[i])) ++i;
+        words.emplace_back(start, i - start);
+    }
+    if (words.empty()) return false;
+    auto [start, length] = words[pick() % words.size()];
+    line.replace(start, length, word);
+    return true;
+}
+
+size_t mutate_lines(uint8_t* data, size_t size, size_t max_size, unsigned seed) {
+    std::minstd_rand pick(seed);
+    std::vector<std::string> lines = split_lines(data + header_bytes, size - header_bytes);
+    if (lines.empty()) return 0;
+    size_t a = pick() % lines.size(), b = pick() % lines.size();
+    switch (pick() % 7) {
+    case 0: lines.erase(lines.begin() + static_cast<long>(a)); break;
+    case 1: lines.insert(lines.begin() + static_cast<long>(a), lines[b]); break;
+    case 2: std::swap(lines[a], lines[b]); break;
+    case 3: {
+        std::string moved = lines[a];
+        lines.erase(lines.begin() + static_cast<long>(a));
+        lines.insert(lines.begin() + static_cast<long>(b % (lines.size() + 1)), moved);
+        break;
+    }
+    case 4:
+        if (!replace_word(lines[a], pick, register_names[pick() % std::size(register_names)]))
+            return 0;
+        break;
+    case 5:
+        if (!replace_word(lines[a], pick, telling_numbers[pick() % std::size(telling_numbers)]))
+            return 0;
+        break;
+    default: data[pick() % 2] ^= static_cast<uint8_t>(1u << (pick() % 8)); return size;
+    }
+    std::string body;
+    for (const std::string& line : lines) body += line;
+    if (header_bytes + body.size() > max_size) return 0;
+    std::memcpy(data + header_bytes, body.data(), body.size());
+    return header_bytes + body.size();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -191,4 +280,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     empty_folder(work_folder());
     return 0;
+}
+
+extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t max_size);
+
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t max_size,
+                                          unsigned int seed) {
+    if (size > header_bytes && seed % 2 == 0) {
+        size_t n = mutate_lines(data, size, max_size, seed / 2);
+        if (n) return n;
+    }
+    return LLVMFuzzerMutate(data, size, max_size);
 }
