@@ -98,14 +98,23 @@ Line* at_label(Run& run, Line* y, const Opcode* before, const RegisterRecord* r,
     return needed_by_snapshot(run, e, r) ? y : nullptr;
 }
 
-// MOV AH,1 writes the AX family but leaves AL: the value of AX or AL may
-// still be needed after it.  Only a write of r itself or of a register that
-// contains it ends the search.
-bool overwrites(const Line* y, const RegisterRecord* r) {
+// The line writes r's family: all of r, or only one byte of it.  MOV AL,3
+// writes the AX family but leaves AH, so after MOV AX,5 the value of AX is
+// still wanted in part; the search ends at MOV AL,3 with that line as the
+// answer (r is live there, and no rule may carry the value of AX past the
+// byte load, as XOR AX,AX / MOV AL,BYTE _c_ / MOV WORD _n_,AX shows).  A
+// write of r itself, of its whole register or a word write ends it with
+// none.
+enum class Write { Whole, Part };
+
+Write write_of(const Run& run, const Line* y, const RegisterRecord* r) {
     const RegisterRecord* written = y->operand1.reg;
-    bool byte_write = written && (written->flags & OPND_BYTE) && y->opcode &&
-                      (y->opcode->properties & OPC_WRITES1);
-    return !byte_write || is_part(written, r);
+    if (!written || !(written->flags & OPND_BYTE)) return Write::Whole;
+    if (!y->opcode || !(y->opcode->properties & (OPC_WRITES1 | OPC_DEST1))) return Write::Whole;
+    int w = register_index(run.registers, written);
+    int family = register_table[register_index(run.registers, r)].whole;
+    if (register_table[w].whole != family) return Write::Whole;  // an implied write
+    return is_part(written, r) ? Write::Whole : Write::Part;
 }
 
 Line* walk_for_reader(Run& run, const RegisterRecord* r, Line* x) {
@@ -123,7 +132,7 @@ Line* walk_for_reader(Run& run, const RegisterRecord* r, Line* x) {
             } else {
                 if (is_jump(y)) return at_jump(run, y, r);
                 if (y->marks & reads) return y;
-                if ((y->marks & writes) && overwrites(y, r)) return nullptr;
+                if (y->marks & writes) return write_of(run, y, r) == Write::Whole ? nullptr : y;
             }
             before = y->opcode;
         }

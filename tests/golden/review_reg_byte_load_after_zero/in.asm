@@ -1,0 +1,10 @@
+ CSEG
+ PUBLIC f_
+f_: PUSH BP
+ MOV BP,SP
+ XOR AX,AX
+ MOV AL,BYTE _c_
+ MOV WORD _n_,AX
+ MOV AX,1
+ POP BP
+ RET
