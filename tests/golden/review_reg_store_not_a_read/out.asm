@@ -1,0 +1,15 @@
+ CSEG
+_CALL EQU CALL
+_RET EQU RET
+ PUBLIC f_
+f_: PUSH BP
+ MOV BP,SP
+ MOV DX,WORD _n_
+ MOV AX,WORD [BP+4]
+ MOV WORD _n_,AX
+;  Memory reference eliminated --> PUSH WORD _n_
+ PUSH AX ; {TPX}
+ PUSH DX
+ ADD SP,4
+ POP BP
+ _RET
