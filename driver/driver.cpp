@@ -139,6 +139,8 @@ void process_line(Run& run, Line* line) {
         reset_registers(run, REG_UNDEFINED, REG_UNDEFINED);
         run.registers.flags_setter = 0;
         run.registers.flags_register = nullptr;
+        // A comparison made before hand-written code says nothing after it.
+        run.registers.compare_register = nullptr;
         // « L9: mov ax,bx» can be jumped to: the lines after it are reachable.
         if (line->label[0]) run.flow.code_unreachable = 0;
         return;

@@ -1,0 +1,12 @@
+ CSEG
+f_: PUSH BP
+ MOV BP,SP
+ MOV AX,WORD [BP+4]
+ CMP AX,5
+ mov ax,bx
+ JNZ L3_
+ MOV AX,5
+ MOV WORD [BP-2],AX
+L3_:
+ POP BP
+ RET

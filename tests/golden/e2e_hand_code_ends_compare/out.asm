@@ -1,0 +1,14 @@
+ CSEG
+_CALL EQU CALL
+_RET EQU RET
+f_: PUSH BP
+ MOV BP,SP
+ MOV AX,WORD [BP+4]
+ CMP AX,5
+ mov ax,bx
+ JNZ L3_
+ MOV AX,5
+ MOV WORD [BP-2],AX
+L3_:
+ POP BP
+ _RET
