@@ -1,115 +1,17 @@
-// A run for the control-flow tests.
-//
-// The code lines come from a pipe through the real input pipeline, so the
-// walks that the jump rule makes see what the driver's would.  The fixture
-// loads the current-line context as the driver's main loop does, and can
-// give a register the content of an operand as the classifier sees it.
+// A run for the control-flow tests: the shared run over a few code lines,
+// with every register undefined at the start as at a function entry.
 #pragma once
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <memory>
-#include <string>
-#include <vector>
-
-#include "driver/driver.h"
-#include "driver/run.h"
 #include "registers/contents.h"
-#include "source/pipeline.h"
-#include "source/symbols.h"
+#include "support/code_run.h"
 
 namespace tpx::flowtest {
 
-class FlowRun {
+class FlowRun : public testsupport::CodeRun {
 public:
-    // `code` holds code lines separated by "\n"; " CSEG" is put in front.
-    explicit FlowRun(const std::string& code) {
-        int fds[2];
-        if (::pipe(fds) != 0) std::abort();
-        std::string input = " CSEG\r\n";
-        for (char c : code) input += c == '\n' ? std::string("\r\n") : std::string(1, c);
-        input += "\r\n";
-        if (::write(fds[1], input.data(), input.size()) != static_cast<ssize_t>(input.size()))
-            std::abort();
-        ::close(fds[1]);
-        read_end_ = fds[0];
-        RunSetup setup;
-        setup.input_fd = read_end_;
-        setup.output_fd = -1;
-        setup.error_fd = -1;
-        setup.console_capture = &console_;
-        run_ = std::make_unique<tpx::Run>(setup);
-        start_up(*run_);
-        reset_registers(*run_, REG_UNDEFINED, REG_UNDEFINED);
+    explicit FlowRun(const std::string& code) : CodeRun(code) {
+        reset_registers(run(), REG_UNDEFINED, REG_UNDEFINED);
     }
-    ~FlowRun() {
-        run_.reset();
-        ::close(read_end_);
-    }
-    FlowRun(const FlowRun&) = delete;
-    FlowRun& operator=(const FlowRun&) = delete;
-
-    tpx::Run& run() { return *run_; }
-
-    // The k-th code line (from 0), reading as far as needed.
-    Line* line(size_t k) {
-        while (lines_.size() <= k) {
-            Line* next = next_code_line(*run_, lines_.empty() ? nullptr : lines_.back());
-            if (!next) return nullptr;
-            lines_.push_back(next);
-        }
-        return lines_[k];
-    }
-
-    // Main-loop steps 1, 3, 5, 6 and the look-ahead lines.
-    void make_current(Line* l) {
-        tpx::Run& r = *run_;
-        r.current_line = l;
-        r.current_opcode = l->opcode;
-        r.current_props = l->opcode ? l->opcode->properties : 0;
-        load(&l->operand1, r.current_op1, r.op1_text, r.op1_length, r.op1_flags, r.op1_reg);
-        load(&l->operand2, r.current_op2, r.op2_text, r.op2_length, r.op2_flags, r.op2_reg);
-        r.carried_flags = r.registers.compare_register;
-        r.registers.compare_register = nullptr;
-        r.lookahead[0] = next_live_line(r, l);
-        for (int i = 1; i < 4; ++i)
-            r.lookahead[i] = r.lookahead[i - 1] ? next_live_line(r, r.lookahead[i - 1]) : nullptr;
-    }
-
-    RegisterRecord* reg(RegisterIndex i) { return &run_->registers.record[i]; }
-    std::string content(RegisterIndex i) { return reg(i)->content_text; }
-    bool known(RegisterIndex i) { return !(reg(i)->flags & (REG_UNDEFINED | REG_UNKNOWN)); }
-    bool unknown(RegisterIndex i) {
-        return (reg(i)->flags & REG_UNKNOWN) && !(reg(i)->flags & REG_UNDEFINED);
-    }
-    bool undefined(RegisterIndex i) { return (reg(i)->flags & REG_UNDEFINED) != 0; }
-    uint16_t kind(RegisterIndex i) { return reg(i)->flags & KIND_MASK; }
-
-    // The second operand of « MOV AX,<text>», as the classifier describes it.
-    Operand operand(const std::string& text) {
-        Line* l = make_line(*run_, (" MOV AX," + text).c_str(), static_cast<int>(text.size() + 8));
-        return l->operand2;
-    }
-    void give(RegisterIndex i, const std::string& text) {
-        set_content(*run_, reg(i), text.c_str(), operand(text).flags);
-    }
-
-private:
-    static void load(Operand* d, Operand*& op, const char*& text, uint16_t& length,
-                     uint16_t& flags, RegisterRecord*& reg) {
-        op = d;
-        text = d->text;
-        length = d->length;
-        reg = d->reg;
-        if (reg) d->flags = static_cast<uint16_t>(reg->flags & ~0x00F0);
-        flags = d->flags;
-    }
-
-    int read_end_ = -1;
-    std::string console_;
-    std::unique_ptr<tpx::Run> run_;
-    std::vector<Line*> lines_;
 };
 
 }  // namespace tpx::flowtest
