@@ -1,0 +1,8 @@
+ CSEG
+_CALL EQU CALL
+_RET EQU RET
+f_:
+ MOV AX,5
+ mov bx,ax
+ EVEN
+ _RET

@@ -1,0 +1,10 @@
+ CSEG
+_CALL EQU CALL
+_RET EQU RET
+ EVEN
+L1_:
+ DB 1,2 
+ mov ax,bx
+ JNC L1_
+ LOOP L1_
+ ASSUME CS:CODE

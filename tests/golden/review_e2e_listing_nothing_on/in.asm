@@ -1,0 +1,3 @@
+ CSEG
+f_:
+ RET

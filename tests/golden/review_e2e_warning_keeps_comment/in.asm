@@ -1,0 +1,4 @@
+ CSEG
+f_: ; entry
+ PUSH CX ; save the count
+ RET ; done
