@@ -55,8 +55,8 @@ struct Run {
     Stream streams[STREAM_COUNT];
     Stream& stream(StreamId id) { return streams[id]; }
     int temp_counter = 0;
-    int last_error = 0;
-    int orphan_handle = -1;  // the input's handle once the stream is reused  // number of the last failed file operation
+    int last_error = 0;      // number of the last failed file operation
+    int orphan_handle = -1;  // the input's handle once the stream is reused
     std::string temp_name_text;
 
     // ---- symbol table ----

@@ -225,7 +225,7 @@ TEST(LoopHead, JumpBackFromTheSameFunctionOnly) {
 TEST(LoopHead, LongFunctionsAreLookedAtFromEachLabel) {
     auto lines = [](int n) {
         std::string s;
-        for (int i = 0; i < n; ++i) s += " NOP\n";  // short: the input goes through a pipe
+        for (int i = 0; i < n; ++i) s += " NOP\n";
         return s;
     };
     FlowRun t("L1:\n" + lines(100) + "L2:\n" + lines(4000) + " RET");

@@ -1,7 +1,7 @@
 // A run over a few code lines, for the tests of the register model and of
 // the control flow.
 //
-// The code lines are read from a pipe through the real input pipeline, so
+// The code lines are read from a file through the real input pipeline, so
 // the walks of the look-ahead tests see what the driver's would.  The
 // fixture loads the current-line context the way the driver's main loop
 // does (opcode, properties, operands with a register operand's flags
@@ -30,15 +30,19 @@ class CodeRun {
 public:
     // `code` holds code lines separated by "\n"; " CSEG" is put in front.
     explicit CodeRun(const std::string& code, std::vector<std::string> args = {}) {
-        int fds[2];
-        if (::pipe(fds) != 0) std::abort();
+        // The input is a deleted temporary file, so an input of any size
+        // is there to read (a pipe would block past its capacity).
+        char name[] = "/tmp/tpx-code-run-XXXXXX";
+        int fd = ::mkstemp(name);
+        if (fd < 0) std::abort();
+        ::unlink(name);
         std::string input = " CSEG\r\n";
         for (char c : code) input += c == '\n' ? std::string("\r\n") : std::string(1, c);
         input += "\r\n";
-        if (::write(fds[1], input.data(), input.size()) != static_cast<ssize_t>(input.size()))
+        if (::write(fd, input.data(), input.size()) != static_cast<ssize_t>(input.size()))
             std::abort();
-        ::close(fds[1]);
-        read_end_ = fds[0];
+        if (::lseek(fd, 0, SEEK_SET) != 0) std::abort();
+        read_end_ = fd;
         RunSetup setup;
         setup.args = std::move(args);
         setup.input_fd = read_end_;
