@@ -112,7 +112,7 @@ bool lower_case_mnemonic(const Line* line) {
 
 // Main-loop step 5: the operand context, with a register operand's flags
 // refreshed from its record.
-void load_operand(Operand* d, Operand*& op, const char*& text, uint16_t& length,
+void load_operand(Operand* d, Operand*& op, const char*& text, uint32_t& length,
                   uint16_t& flags, RegisterRecord*& reg) {
     op = d;
     text = d->text;

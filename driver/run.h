@@ -76,7 +76,7 @@ struct Run {
     Operand* current_op2 = nullptr;
     const char* op1_text = empty_text;
     const char* op2_text = empty_text;
-    uint16_t op1_length = 0, op2_length = 0;
+    uint32_t op1_length = 0, op2_length = 0;
     uint16_t op1_flags = 0, op2_flags = 0;
     RegisterRecord* op1_reg = nullptr;
     RegisterRecord* op2_reg = nullptr;

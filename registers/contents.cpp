@@ -216,7 +216,8 @@ bool overwrites_content(const Operand* d, const RegisterRecord* g, int g_index) 
     bool d_byte = (d->flags & OPND_BYTE) != 0;
     bool g_byte = is_byte_register(g_index);
     int m = content_compare_length(g);
-    int n = d_byte != g_byte ? (g_byte ? d->length : m) : (d->length > m ? d->length : m);
+    int d_length = static_cast<int>(d->length);
+    int n = d_byte != g_byte ? (g_byte ? d_length : m) : (d_length > m ? d_length : m);
     if (same_prefix(d->text, g->content_text, n)) return true;
     return known_memory(g->flags) && overlapping(d, g, g_byte);
 }

@@ -110,7 +110,7 @@ void split_operands(char* field, Line* line) {
     for (Operand* d : {&line->operand1, &line->operand2}) {
         if (d->text[0] == '\0') continue;
         char* t = const_cast<char*>(d->text);
-        d->length = static_cast<uint16_t>(trim_length(t, static_cast<int>(std::strlen(t))));
+        d->length = static_cast<uint32_t>(trim_length(t, static_cast<int>(std::strlen(t))));
     }
 }
 
@@ -281,7 +281,7 @@ void parse_line(Run& run, Line* line) {
     replace_call_or_return(run, line);
     if (!line->opcode) {
         line->operand1.text = p;
-        line->operand1.length = static_cast<uint16_t>(std::strlen(p));
+        line->operand1.length = static_cast<uint32_t>(std::strlen(p));
         return;
     }
     split_operands(p, line);

@@ -64,7 +64,9 @@ extern const char empty_text[];
 struct Operand {
     const char* text = empty_text;
     uint16_t flags = 0;
-    uint16_t length = 0;
+    // Characters of the text; wide, so that an operand of any length is
+    // written out whole (the expected input's operands are short).
+    uint32_t length = 0;
     RegisterRecord* reg = nullptr;
 };
 

@@ -214,5 +214,17 @@ TEST(Heap, ReleasingWhatWasNeverAllocatedStops) {
     }
 }
 
+
+// Operands longer than any 16-bit count are written out whole, on a line
+// without an opcode entry and on an instruction line alike.
+TEST_F(Runs, OperandsOfAnyLengthPassWhole) {
+    std::string name(70000, 'A');
+    RunResult r = go(RunRequest(" CSEG\r\nf_: PUSH BP\r\n DB " + name + "\r\n MOV AX,WORD _" +
+                                name + "\r\n POP BP\r\n RET\r\n"));
+    EXPECT_EQ(r.code, 0);
+    EXPECT_NE(r.output.find("\r\n DB " + name + "\r\n"), std::string::npos);
+    EXPECT_NE(r.output.find("\r\n MOV AX,WORD _" + name + "\r\n"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace tpx

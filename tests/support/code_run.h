@@ -120,7 +120,7 @@ public:
     const std::string& console() const { return console_; }
 
 private:
-    static void load(Operand* d, Operand*& op, const char*& text, uint16_t& length,
+    static void load(Operand* d, Operand*& op, const char*& text, uint32_t& length,
                      uint16_t& flags, RegisterRecord*& reg) {
         op = d;
         text = d->text;
