@@ -82,20 +82,35 @@ Line* at_jump(Run& run, Line* y, const RegisterRecord* r) {
     return y;
 }
 
-// The search meets a labelled line Y.  Sets `restart` when the label is
-// reached only from dead code: the search then goes on after Y.
-Line* at_label(Run& run, Line* y, const Opcode* before, const RegisterRecord* r, bool& restart) {
-    restart = false;
-    if (y->label[0] != '_') return nullptr;
+// The search meets a labelled line Y.  Sets AfterLabel when the label is
+// reached only from dead code: the search then goes on after Y.  Gives
+// AtLabel when no jump into the label says anything about r (a label that
+// no jump names, or one whose name does not begin with "_"): the value that
+// falls through into the label is still the one the code after it sees,
+// and a return there reads it (MOV AX,WORD [BP-2] / L9_: / RET hands AX
+// back, so XOR AX,AX / MOV WORD [BP-2],AX / L9_: / RET must keep AX).  The
+// search then looks on from Y, and the answer is Y itself when r is read
+// there or later: a line after the label is reached by other paths too, so
+// no rule may treat it as the one reader of the value.
+enum class AtLabel { Answer, AfterLabel, AtLabel };
+
+AtLabel at_label(Run& run, Line* y, const Opcode* before, const RegisterRecord* r,
+                 Line*& answer) {
+    answer = nullptr;
+    if (y->label[0] != '_') return AtLabel::AtLabel;
     std::string name(y->label);
     if (!name.empty()) name.pop_back();  // the colon
     LabelEntry* e = label_find(run, name.c_str());
-    if (!e) return is_opcode(before, OP_JMP) ? y : nullptr;
-    if (e->flags & LABEL_DEAD_REF) {
-        restart = true;
-        return nullptr;
+    if (!e) {
+        if (is_opcode(before, OP_JMP)) {
+            answer = y;
+            return AtLabel::Answer;
+        }
+        return AtLabel::AtLabel;
     }
-    return needed_by_snapshot(run, e, r) ? y : nullptr;
+    if (e->flags & LABEL_DEAD_REF) return AtLabel::AfterLabel;
+    answer = needed_by_snapshot(run, e, r) ? y : nullptr;
+    return AtLabel::Answer;
 }
 
 // The line writes r's family: all of r, or only one byte of it.  MOV AL,3
@@ -117,19 +132,31 @@ Write write_of(const Run& run, const Line* y, const RegisterRecord* r) {
     return is_part(written, r) ? Write::Whole : Write::Part;
 }
 
-Line* walk_for_reader(Run& run, const RegisterRecord* r, Line* x) {
+Line* walk_for_reader(Run& run, const RegisterRecord* r, Line* x, bool from_x);
+
+// The search goes on from the labelled line Y, Y's own instruction included.
+Line* beyond_label(Run& run, const RegisterRecord* r, Line* y) {
+    return walk_for_reader(run, r, y, true) ? y : nullptr;
+}
+
+Line* walk_for_reader(Run& run, const RegisterRecord* r, Line* x, bool from_x) {
     uint16_t reads = reads_bit_of(run, r);
     uint16_t writes = static_cast<uint16_t>(reads << WRITES_SHIFT);
     const Opcode* before = x->opcode;
-    Line* y = next_code_line(run, x);
+    Line* y = from_x ? x : next_code_line(run, x);
+    bool label_seen = from_x;  // x's own label has been dealt with
     while (y) {
         if (is_hand_written(y) || is_line_directive(y)) return nullptr;
         if (!is_dead(y)) {
-            if (y->label[0]) {
-                bool restart = false;
-                Line* answer = at_label(run, y, before, r, restart);
-                if (!restart) return answer;
-            } else {
+            AtLabel go_on = AtLabel::AtLabel;
+            if (y->label[0] && !label_seen) {
+                Line* answer = nullptr;
+                go_on = at_label(run, y, before, r, answer);
+                if (go_on == AtLabel::Answer) return answer;
+                if (go_on == AtLabel::AtLabel) return beyond_label(run, r, y);
+            }
+            label_seen = false;
+            if (go_on == AtLabel::AtLabel && y->opcode) {
                 if (is_jump(y)) return at_jump(run, y, r);
                 if (y->marks & reads) return y;
                 if (y->marks & writes) return write_of(run, y, r) == Write::Whole ? nullptr : y;
@@ -158,7 +185,7 @@ Line* next_reader(Run& run, RegisterRecord* r, Line* line) {
     if (line->sequence == s.reader_key && r == s.reader_register) return s.reader_answer;
     s.reader_key = line->sequence;
     s.reader_register = r;
-    s.reader_answer = walk_for_reader(run, r, line);
+    s.reader_answer = walk_for_reader(run, r, line, false);
     return s.reader_answer;
 }
 

@@ -66,7 +66,8 @@ TEST(NextReader, FirstReaderOrNone) {
         {" MOV AX,5\n ; note\n PUSH AX", R_AX, 2},
         {" MOV AX,5\n LINE 3\n PUSH AX", R_AX, -1},
         {" MOV AX,5\n mov bx,ax", R_AX, -1},
-        {" MOV AX,5\nL4_:\n PUSH AX", R_AX, -1},
+        {" MOV AX,5\nL4_:\n PUSH AX", R_AX, 1},  // read past the label: the label
+        {" MOV AX,5\nL4_:\n MOV AX,1", R_AX, -1},
         {" MOV AX,5\n JZ L4_\n PUSH AX", R_AX, 1},  // empty label table: the jump
         {" MOV AX,5\n JMP L4_", R_AX, 1},
         {" MOV AX,5\n CALL foo_\n PUSH AX", R_AX, -1},
@@ -104,9 +105,10 @@ TEST(NextReader, JumpsConsultTheLabelTable) {
 }
 
 TEST(NextReader, LabelsWhoseNameBeginsWithAnUnderscore) {
-    // Not in the table: needed only when the line before is a JMP.
+    // Not in the table: needed after a JMP; else the value falls through
+    // the label, and a read after it makes the label line the answer.
     RegisterRun t(" MOV AX,5\n MOV BX,1\n_T1:\n PUSH AX\n JMP L2_\n_T2:\n PUSH AX");
-    EXPECT_EQ(next_reader(t.run(), t.reg(R_AX), t.line(0)), nullptr);
+    EXPECT_EQ(next_reader(t.run(), t.reg(R_AX), t.line(0)), t.line(2));
     EXPECT_EQ(next_reader(t.run(), t.reg(R_AX), t.line(4)), t.line(5));
 
     // Reached only from dead code: the search goes on after the label.

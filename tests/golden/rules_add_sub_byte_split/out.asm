@@ -6,8 +6,7 @@ main_: PUSH BP
 ;       Size reduction applied --> SUB WORD _n_,768
  SUB BYTE _n_[1],3 ; {TPX}
  MOV AX,WORD [BP+4]
-;       Size reduction applied --> ADD AX,256
- ADD AH,1 ; {TPX}
+ ADD AX,256
  JZ L1
  INC AX
 L1:

@@ -1,0 +1,1723 @@
+#!/usr/bin/env python3
+"""Differential check: what tpx writes must compute what it was given.
+
+Generates compiler-style functions (through tools/gen_asm.py and through a
+small generator of its own for straight-line and branching code without
+calls), runs tpx on them, and runs each function of the input and of the
+output in a small 8086 interpreter from the same random start: arguments on
+the stack, global memory, registers.  At the return the two runs must agree
+on AX and DX (with +B also SI and ES, which carry a far result), SP, BP, the
+8087 stand-in state and all memory except the dead locals below the entry SP.
+
+What the interpreter assumes, the same for both programs:
+  * A call of a program function does not push a return address; its effect
+    is a pseudo-random function of its name, its argument words (their count
+    is taken from the ADD SP,n after the call in the input) and global
+    memory: it sets AX, DX (and SI, ES), clobbers BX CX SI DI ES, leaves the
+    flags undefined and stores one global word.
+  * Run-time routines whose names begin with "_" get small models of their
+    own (_SWITCH jumps through its table, _MOVE_ moves bytes, the
+    floating-point routines work on a hidden accumulator); they clobber the
+    general registers they do not return.
+  * A flag that an instruction leaves undefined reads as an error: in the
+    input that makes the sample void, in the output it is a miscompile.
+  * Loops are bounded by a step cap; a sample whose input hits the cap is
+    void.
+
+A difference is reduced by deleting lines of the failing function while the
+difference stays, and printed with the input, the output and both end
+states.  Python 3 standard library only.
+
+Usage: equiv_check.py --tpx PATH [--count N] [--seed S] [--samples K]
+                      [--switches W1,W2,...] [--keep DIR] [--quiet]
+"""
+
+import argparse
+import io
+import os
+import random
+import re
+import subprocess
+import sys
+import tempfile
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tools"))
+import gen_asm  # noqa: E402
+
+
+class Void(Exception):
+    """The sample says nothing (unsupported line, undefined flag read...)."""
+
+
+class Fault(Exception):
+    """A divide fault: both programs must take it."""
+
+
+class Cap(Exception):
+    """The step cap was reached."""
+
+
+def crc(text):
+    return zlib.crc32(text.encode("latin-1"))
+
+
+def mix(*vals):
+    h = 0x9E3779B9
+    for v in vals:
+        h = ((h ^ (v & 0xFFFFFFFF)) * 0x01000193) & 0xFFFFFFFF
+        h ^= h >> 15
+        h = (h * 0x2C1B3C6D) & 0xFFFFFFFF
+        h ^= h >> 12
+    return h
+
+
+# ----- registers ------------------------------------------------------------
+
+REG16 = ["AX", "BX", "CX", "DX", "SI", "DI", "BP", "SP", "ES", "DS", "SS",
+         "CS"]
+REG8 = {"AL": ("AX", 0), "AH": ("AX", 8), "BL": ("BX", 0), "BH": ("BX", 8),
+        "CL": ("CX", 0), "CH": ("CX", 8), "DL": ("DX", 0), "DH": ("DX", 8)}
+GENERAL = ["AX", "BX", "CX", "DX", "SI", "DI", "ES"]
+
+JUMPS = {
+    "JZ": lambda f: f("Z"), "JE": lambda f: f("Z"),
+    "JNZ": lambda f: not f("Z"), "JNE": lambda f: not f("Z"),
+    "JA": lambda f: not f("C") and not f("Z"),
+    "JNBE": lambda f: not f("C") and not f("Z"),
+    "JAE": lambda f: not f("C"), "JNB": lambda f: not f("C"),
+    "JNC": lambda f: not f("C"),
+    "JB": lambda f: f("C"), "JC": lambda f: f("C"),
+    "JNAE": lambda f: f("C"),
+    "JBE": lambda f: f("C") or f("Z"), "JNA": lambda f: f("C") or f("Z"),
+    "JG": lambda f: not f("Z") and f("S") == f("O"),
+    "JNLE": lambda f: not f("Z") and f("S") == f("O"),
+    "JGE": lambda f: f("S") == f("O"), "JNL": lambda f: f("S") == f("O"),
+    "JL": lambda f: f("S") != f("O"), "JNGE": lambda f: f("S") != f("O"),
+    "JLE": lambda f: f("Z") or f("S") != f("O"),
+    "JNG": lambda f: f("Z") or f("S") != f("O"),
+    "JS": lambda f: f("S"), "JNS": lambda f: not f("S"),
+    "JO": lambda f: f("O"), "JNO": lambda f: not f("O"),
+}
+
+# ----- program text -----------------------------------------------------------
+
+NUM_RE = re.compile(r"^[-+]?(?:[0-9][0-9A-Fa-f]*[Hh]|[0-9]+)$")
+TOKEN_RE = re.compile(r"\s*(\[|\]|\+|-|\*|[A-Za-z_@$?.][A-Za-z0-9_@$?.]*|"
+                      r"[0-9][0-9A-Fa-f]*[Hh]?|'[^']*')")
+SIZES = {"BYTE": 1, "WORD": 2, "DWORD": 4, "QWORD": 8, "TBYTE": 10}
+
+
+def number(text):
+    t = text.strip()
+    neg = t.startswith("-")
+    if t[:1] in "+-":
+        t = t[1:]
+    if t[-1:] in "hH":
+        v = int(t[:-1], 16)
+    else:
+        v = int(t, 10)
+    return -v if neg else v
+
+
+def split_line(text):
+    """(label, mnemonic, operand field) of a code line."""
+    # comment split outside quotes
+    q = False
+    body = text
+    for k, ch in enumerate(text):
+        if ch == "'":
+            q = not q
+        elif ch == ";" and not q:
+            body = text[:k]
+            break
+    label = ""
+    if body and body[0] != " ":
+        parts = body.split(None, 1)
+        label = parts[0]
+        body = parts[1] if len(parts) > 1 else ""
+    body = body.strip()
+    if not body:
+        return label, "", ""
+    parts = body.split(None, 1)
+    return label, parts[0], parts[1].strip() if len(parts) > 1 else ""
+
+
+def split_operands(field):
+    out, cur, q = [], "", False
+    for ch in field:
+        if ch == "'":
+            q = not q
+        if ch == "," and not q:
+            out.append(cur.strip())
+            cur = ""
+        else:
+            cur += ch
+    if cur.strip() or out:
+        out.append(cur.strip())
+    return out
+
+
+class Data:
+    """The data segment of the input: symbol offsets, sizes, initial bytes."""
+
+    BASE = 0x0100
+
+    def __init__(self):
+        self.symbols = {}      # name -> (offset, unit size)
+        self.words = []        # offsets of DW globals (targets of call stores)
+        self.end = self.BASE
+
+    def add_line(self, label, mnem, field):
+        unit = {"DB": 1, "DW": 2, "DD": 4, "DQ": 8, "RB": 1, "RW": 2,
+                "RD": 4, "RQ": 8}.get(mnem)
+        if mnem == "EVEN":
+            self.end += self.end & 1
+            return
+        if unit is None:
+            return
+        if label:
+            name = label.rstrip(":")
+            self.symbols[name] = (self.end, unit)
+            if mnem == "DW" and "," not in field:
+                self.words.append(self.end)
+        if mnem.startswith("R"):
+            try:
+                n = number(field)
+            except ValueError:
+                n = 1
+            self.end += n * unit
+            return
+        n = 0
+        for item in split_operands(field):
+            if item.startswith("'") and item.endswith("'") and len(item) > 1:
+                n += max(len(item) - 2, 0)
+            else:
+                n += 1
+        self.end += n * unit
+
+
+class Operand:
+    __slots__ = ("kind", "size", "name", "shift", "value", "seg", "regs",
+                 "disp", "text")
+    # kind: 'r16' 'r8' 'imm' 'mem' 'label'
+
+    def __init__(self, kind, text):
+        self.kind = kind
+        self.text = text
+        self.size = 0
+        self.name = None
+        self.shift = 0
+        self.value = 0
+        self.seg = None
+        self.regs = ()
+        self.disp = 0
+
+
+def parse_operand(text, data, symbol_value):
+    t = text.strip()
+    if t in REG16:
+        o = Operand("r16", t)
+        o.size = 2
+        o.name = t
+        return o
+    if t in REG8:
+        o = Operand("r8", t)
+        o.size = 1
+        o.name, o.shift = REG8[t]
+        return o
+    if NUM_RE.match(t):
+        o = Operand("imm", t)
+        o.value = number(t)
+        return o
+    if len(t) == 3 and t[0] == "'" and t[2] == "'":
+        o = Operand("imm", t)
+        o.value = ord(t[1])
+        return o
+    up = t.upper()
+    for kw in ("OFFSET ", "SEG "):
+        if up.startswith(kw):
+            rest = t[len(kw):].strip()
+            o = Operand("imm", t)
+            if kw == "SEG ":
+                o.value = symbol_value("SEG")
+            else:
+                o.value = address_expr(rest, data, symbol_value)[1]
+            return o
+    if t.startswith("@"):
+        # @DWORD x is the far address of x: its offset word, and at +2 its
+        # segment word
+        o = Operand("imm", t)
+        m = re.match(r"^@(?:BYTE|WORD|DWORD|QWORD)?\s*([A-Za-z_$?.@][\w$?.@]*)"
+                     r"(?:\+(\d+))?$", t)
+        if m and m.group(2) == "2":
+            o.value = symbol_value("SEG")
+        elif m and not m.group(2):
+            o.value = address_expr(m.group(1), data, symbol_value)[1]
+        else:
+            o.value = crc(t) & 0xFFFF
+        return o
+    # memory
+    o = Operand("mem", t)
+    rest = t
+    m = re.match(r"^([ECSD]S):", rest)
+    if m:
+        o.seg = m.group(1)
+        rest = rest[3:]
+    m = re.match(r"^(BYTE|WORD|DWORD|QWORD|TBYTE)\s+(?:PTR\s+)?", rest)
+    if m:
+        o.size = SIZES[m.group(1)]
+        rest = rest[m.end():]
+    m = re.match(r"^([ECSD]S):", rest)
+    if m:
+        o.seg = m.group(1)
+        rest = rest[3:]
+    regs, disp, unit = address_expr(rest, data, symbol_value)
+    o.regs = tuple(regs)
+    o.disp = disp
+    if not o.size:
+        o.size = unit or 0
+    if o.seg is None:
+        o.seg = "SS" if "BP" in o.regs else "DS"
+    return o
+
+
+def address_expr(text, data, symbol_value):
+    """(registers, displacement, unit of the first symbol) of an address."""
+    regs, disp, unit = [], 0, None
+    sign = 1
+    pos = 0
+    text = text.strip()
+    while pos < len(text):
+        m = TOKEN_RE.match(text, pos)
+        if not m:
+            raise Void("address " + text)
+        tok = m.group(1)
+        pos = m.end()
+        if tok in ("[", "]"):
+            if tok == "[":
+                sign = 1
+            continue
+        if tok == "+":
+            sign = 1
+            continue
+        if tok == "-":
+            sign = -1
+            continue
+        if tok in ("BX", "BP", "SI", "DI"):
+            regs.append(tok)
+        elif tok[0].isdigit():
+            disp += sign * number(tok)
+        elif tok.startswith("'"):
+            disp += sign * (ord(tok[1]) if len(tok) > 2 else 0)
+        elif tok in data.symbols:
+            off, u = data.symbols[tok]
+            disp += sign * off
+            if unit is None:
+                unit = u
+        else:
+            disp += sign * symbol_value(tok)
+        sign = 1
+    return regs, disp, unit
+
+
+class Instr:
+    __slots__ = ("mnem", "ops", "line", "text", "table", "extra")
+
+    def __init__(self, mnem, ops, line, text):
+        self.mnem = mnem
+        self.ops = ops
+        self.line = line
+        self.text = text
+        self.table = None
+        self.extra = None
+
+
+class Program:
+    """The code of one assembly file: instructions and label positions."""
+
+    def __init__(self, text, data=None, large=False):
+        self.large = large
+        self.data = data or Data()
+        own_data = data is None
+        self.code = []
+        self.labels = {}
+        self.entries = []          # function entry names in order
+        self.argbytes = {}         # call name -> bytes of arguments
+        self.unknown_symbols = {}
+        seg = None
+        pending_label = []
+        raw = text.replace("\r\n", "\n").split("\n")
+        for no, line in enumerate(raw, 1):
+            if not line.strip() or line.startswith(";"):
+                continue
+            stripped = line.strip()
+            if stripped in ("CSEG", "DSEG", "ESEG"):
+                seg = stripped
+                continue
+            label, mnem, field = split_line(line)
+            if seg != "CSEG":
+                if own_data:
+                    self.data.add_line(label, mnem, field)
+                continue
+            if mnem in ("PUBLIC", "EXTRN", "EQU") or \
+                    (field.startswith("EQU") and mnem):
+                continue
+            if mnem == "EQU" or field.split()[:1] == ["EQU"]:
+                continue
+            if label:
+                name = label.rstrip(":")
+                self.labels[name] = len(self.code)
+                if not re.match(r"^(L\d+_|_TPX_\d+|_TPX\d*)$", name):
+                    self.entries.append(name)
+            if not mnem:
+                continue
+            ops = split_operands(field)
+            self.code.append(Instr(mnem, ops, no, line))
+        self.decode()
+
+    def symbol_value(self, name):
+        if name == "SEG":
+            return 0x1000
+        return self.unknown_symbols.setdefault(name, crc(name) & 0x7FFE)
+
+    def decode(self):
+        code = self.code
+        for k, ins in enumerate(code):
+            m = ins.mnem
+            if m in ("CALL", "LCALL"):
+                m = ins.mnem = "_CALL"
+            if m in ("RET", "LRET"):
+                m = ins.mnem = "_RET"
+            if m == "_CALL":
+                name = ins.ops[0] if ins.ops else ""
+                ins.extra = name
+                if name == "_SWITCH":
+                    ins.table = self.switch_table(k)
+                continue
+            if m in JUMPS or m == "JMP" or m in ("JCXZ", "LOOP"):
+                target = ins.ops[0].replace("SHORT ", "").strip()
+                ins.extra = target
+                continue
+            if m in ("DW", "DB"):
+                continue
+            dec = []
+            for op in ins.ops:
+                try:
+                    dec.append(parse_operand(op, self.data, self.symbol_value))
+                except Void:
+                    dec.append(None)
+            ins.extra = dec
+
+    def switch_table(self, k):
+        code = self.code
+        j = k + 1
+        if j >= len(code) or code[j].mnem != "DW":
+            return None
+        try:
+            n = number(code[j].ops[0])
+        except (ValueError, IndexError):
+            return None
+        cases = []
+        for i in range(n):
+            ins = code[j + 1 + i]
+            cases.append((number(ins.ops[0]) & 0xFFFF, ins.ops[1]))
+        default = code[j + 1 + n].ops[0]
+        return cases, default
+
+    def targets_ok(self):
+        """Every jump and switch table names a label of the program."""
+        for ins in self.code:
+            if ins.mnem in JUMPS or ins.mnem == "JMP":
+                if ins.extra not in self.labels:
+                    return False
+            if ins.mnem == "_CALL" and ins.extra == "_SWITCH":
+                if ins.table is None:
+                    return False
+                cases, default = ins.table
+                if any(l not in self.labels for _, l in cases) or \
+                        default not in self.labels:
+                    return False
+        return True
+
+    def note_argbytes(self):
+        """From the input: the bytes a call's ADD SP,n takes off the stack."""
+        seen = {}
+        for k, ins in enumerate(self.code):
+            if ins.mnem != "_CALL":
+                continue
+            n = 0
+            nxt = self.code[k + 1] if k + 1 < len(self.code) else None
+            if nxt and nxt.mnem == "ADD" and nxt.ops[:1] == ["SP"] and \
+                    NUM_RE.match(nxt.ops[1]):
+                n = number(nxt.ops[1])
+            name = ins.extra
+            seen[name] = min(seen.get(name, n), n)
+        return seen
+
+
+# ----- machine ------------------------------------------------------------------
+
+SMALL_SEGS = {"DS": 0x1000, "SS": 0x1000, "CS": 0x0800}
+LARGE_SEGS = {"DS": 0x1000, "SS": 0x3000, "CS": 0x0800}
+ENTRY_SP = 0xF000
+DEAD_BELOW = 0x1000
+
+
+class Machine:
+    def __init__(self, program, argbytes, sample_seed, large, start):
+        self.p = program
+        self.argbytes = argbytes
+        self.large = large
+        self.seed = sample_seed
+        self.r = dict(start["regs"])
+        self.flags = dict(start["flags"])
+        self.mem = {}
+        self.init_cache = {}
+        self.fp = 0x1234
+        # After a word IMUL the compiler treats DX as the sign extension of
+        # the int product: reading it after an overflow is void, and a
+        # return does not hand it back (the optimizer may write MUL).
+        self.dx_imul = False
+        self.dx_overflow = False
+        # Registers loaded before the last LINE directive: a statement
+        # boundary, across which the compiler hands no register on (so a
+        # return does not hand them back either).
+        self.stale = set()
+        self.data_lo = (self.r["DS"] * 16 + Data.BASE)
+        self.data_hi = (self.r["DS"] * 16 + program.data.end + 16)
+        for addr, val in start["mem"]:
+            self.write8(addr, val)
+
+    # memory: only bytes that differ from the start value are held
+    def init8(self, addr):
+        v = mix(self.seed, addr >> 1)
+        r = v & 0xFF
+        if r < 128:
+            w = (v >> 8) & 0x1F
+        elif r < 170:
+            w = (-((v >> 8) & 0x1F)) & 0xFFFF
+        else:
+            w = (v >> 8) & 0xFFFF
+        return (w >> (8 * (addr & 1))) & 0xFF
+
+    def read8(self, addr):
+        v = self.mem.get(addr)
+        if v is None:
+            return self.init8(addr)
+        return v
+
+    def write8(self, addr, val):
+        val &= 0xFF
+        if val == self.init8(addr):
+            self.mem.pop(addr, None)
+        else:
+            self.mem[addr] = val
+
+    def linear(self, seg, off):
+        return (self.r[seg] * 16 + (off & 0xFFFF)) & 0xFFFFF
+
+    def readn(self, seg, off, n):
+        v = 0
+        for k in range(n):
+            v |= self.read8(self.linear(seg, off + k)) << (8 * k)
+        return v
+
+    def writen(self, seg, off, n, val):
+        for k in range(n):
+            self.write8(self.linear(seg, off + k), val >> (8 * k))
+
+    # operands
+    def ea(self, o):
+        off = o.disp
+        for reg in o.regs:
+            off += self.r[reg]
+        return off & 0xFFFF
+
+    def get(self, o, size=None):
+        k = o.kind
+        if k == "r16":
+            if o.name == "DX" and self.dx_overflow:
+                raise Void("DX after an IMUL overflow")
+            return self.r[o.name]
+        if k == "r8":
+            if o.name == "DX" and self.dx_overflow:
+                raise Void("DX after an IMUL overflow")
+            return (self.r[o.name] >> o.shift) & 0xFF
+        if k == "imm":
+            return o.value & (0xFF if size == 1 else 0xFFFF)
+        n = size or o.size or 2
+        return self.readn(o.seg, self.ea(o), n)
+
+    def dx_written(self):
+        self.dx_imul = self.dx_overflow = False
+
+    def put(self, o, val, size=None):
+        k = o.kind
+        if o.name == "DX":
+            self.dx_written()
+        self.stale.discard(o.name)
+        if k == "r16":
+            self.r[o.name] = val & 0xFFFF
+        elif k == "r8":
+            old = self.r[o.name]
+            mask = 0xFF << o.shift
+            self.r[o.name] = (old & ~mask & 0xFFFF) | ((val & 0xFF) << o.shift)
+        elif k == "mem":
+            n = size or o.size or 2
+            self.writen(o.seg, self.ea(o), n, val)
+        else:
+            raise Void("write to " + o.text)
+
+    def flag(self, name):
+        v = self.flags[name]
+        if v is None:
+            raise Void("undefined flag " + name)
+        return v
+
+    def push(self, val):
+        self.r["SP"] = (self.r["SP"] - 2) & 0xFFFF
+        self.writen("SS", self.r["SP"], 2, val)
+
+    def pop(self):
+        v = self.readn("SS", self.r["SP"], 2)
+        self.r["SP"] = (self.r["SP"] + 2) & 0xFFFF
+        return v
+
+    def setszp(self, res, size):
+        bits = 8 * size
+        mask = (1 << bits) - 1
+        res &= mask
+        self.flags["Z"] = res == 0
+        self.flags["S"] = bool(res >> (bits - 1))
+        return res
+
+    # ----- run ------------------------------------------------------------
+    def run(self, entry, cap):
+        pc = self.p.labels.get(entry)
+        if pc is None:
+            raise Void("no entry " + entry)
+        code = self.p.code
+        steps = 0
+        while True:
+            if pc >= len(code):
+                raise Void("ran off the end")
+            steps += 1
+            if steps > cap:
+                raise Cap()
+            ins = code[pc]
+            pc += 1
+            m = ins.mnem
+            if m in JUMPS:
+                if JUMPS[m](self.flag):
+                    pc = self.target(ins.extra)
+                continue
+            if m == "JMP":
+                pc = self.target(ins.extra)
+                continue
+            if m == "_RET":
+                return steps
+            if m == "_CALL":
+                j = self.call(ins, pc)
+                if j is not None:
+                    pc = j
+                continue
+            self.execute(ins)
+        return steps
+
+    def target(self, name):
+        pc = self.p.labels.get(name)
+        if pc is None:
+            raise Void("no label " + name)
+        return pc
+
+    def size_of(self, a, b=None):
+        for o in (a, b):
+            if o is not None and o.kind in ("r16", "r8"):
+                return o.size
+        for o in (a, b):
+            if o is not None and o.kind == "mem" and o.size:
+                return o.size
+        raise Void("operand size")
+
+    def execute(self, ins):
+        m = ins.mnem
+        ops = ins.extra
+        if ops is None or any(o is None for o in ops):
+            raise Void("operands of " + ins.text)
+        fl = self.flags
+        if m == "MOV":
+            a, b = ops
+            if a.kind == "imm":
+                raise Void("bad MOV")
+            size = self.size_of(a, b)
+            self.put(a, self.get(b, size), size)
+        elif m in ("ADD", "ADC", "SUB", "SBB", "CMP"):
+            a, b = ops
+            size = self.size_of(a, b)
+            bits = 8 * size
+            mask = (1 << bits) - 1
+            x = self.get(a, size)
+            y = self.get(b, size) & mask
+            c = 0
+            if m in ("ADC", "SBB"):
+                c = 1 if self.flag("C") else 0
+            if m in ("ADD", "ADC"):
+                full = x + y + c
+                res = full & mask
+                fl["C"] = full > mask
+                fl["O"] = bool((~(x ^ y) & (x ^ res)) >> (bits - 1) & 1)
+            else:
+                full = x - y - c
+                res = full & mask
+                fl["C"] = full < 0
+                fl["O"] = bool(((x ^ y) & (x ^ res)) >> (bits - 1) & 1)
+            self.setszp(res, size)
+            if m != "CMP":
+                self.put(a, res, size)
+        elif m in ("AND", "OR", "XOR", "TEST"):
+            a, b = ops
+            size = self.size_of(a, b)
+            x = self.get(a, size)
+            y = self.get(b, size)
+            if m in ("AND", "TEST"):
+                res = x & y
+            elif m == "OR":
+                res = x | y
+            else:
+                res = x ^ y
+            res = self.setszp(res, size)
+            fl["C"] = False
+            fl["O"] = False
+            if m != "TEST":
+                self.put(a, res, size)
+        elif m in ("INC", "DEC"):
+            a = ops[0]
+            size = self.size_of(a)
+            bits = 8 * size
+            mask = (1 << bits) - 1
+            x = self.get(a, size)
+            if m == "INC":
+                res = (x + 1) & mask
+                fl["O"] = x == (mask >> 1)
+            else:
+                res = (x - 1) & mask
+                fl["O"] = x == (mask >> 1) + 1
+            self.setszp(res, size)
+            self.put(a, res, size)
+        elif m == "NEG":
+            a = ops[0]
+            size = self.size_of(a)
+            mask = (1 << (8 * size)) - 1
+            x = self.get(a, size)
+            res = (-x) & mask
+            fl["C"] = x != 0
+            fl["O"] = x == (mask >> 1) + 1
+            self.setszp(res, size)
+            self.put(a, res, size)
+        elif m == "NOT":
+            a = ops[0]
+            size = self.size_of(a)
+            self.put(a, ~self.get(a, size), size)
+        elif m in ("SHL", "SAL", "SHR", "SAR", "ROL", "ROR", "RCL", "RCR"):
+            self.shift(m, ops)
+        elif m in ("MUL", "IMUL"):
+            self.multiply(m, ops)
+            self.stale.discard("AX")
+        elif m in ("DIV", "IDIV"):
+            self.divide(m, ops)
+            self.stale.discard("AX")
+        elif m == "CWD":
+            self.dx_written()
+            self.stale.discard("DX")
+            self.r["DX"] = 0xFFFF if self.r["AX"] & 0x8000 else 0
+        elif m == "CBW":
+            self.stale.discard("AX")
+            al = self.r["AX"] & 0xFF
+            self.r["AX"] = al | (0xFF00 if al & 0x80 else 0)
+        elif m == "LEA":
+            a, b = ops
+            if b.kind != "mem":
+                raise Void("LEA of " + b.text)
+            self.put(a, self.ea(b), 2)
+        elif m in ("LES", "LDS"):
+            a, b = ops
+            off = self.ea(b)
+            lo = self.readn(b.seg, off, 2)
+            hi = self.readn(b.seg, off + 2, 2)
+            self.put(a, lo, 2)
+            self.r["ES" if m == "LES" else "DS"] = hi
+            self.stale.discard("ES")
+        elif m == "XCHG":
+            a, b = ops
+            size = self.size_of(a, b)
+            x = self.get(a, size)
+            y = self.get(b, size)
+            self.put(a, y, size)
+            self.put(b, x, size)
+        elif m == "PUSH":
+            a = ops[0]
+            if a.kind == "imm":
+                self.push(a.value)
+            else:
+                self.push(self.get(a, 2))
+        elif m == "POP":
+            self.put(ops[0], self.pop(), 2)
+        elif m == "NOP":
+            pass
+        elif m == "LINE":
+            self.stale.update(GENERAL)
+        elif m == "CLC":
+            fl["C"] = False
+        elif m == "STC":
+            fl["C"] = True
+        elif m == "CMC":
+            fl["C"] = not self.flag("C")
+        else:
+            raise Void("unsupported " + m)
+
+    def shift(self, m, ops):
+        a, b = ops
+        size = self.size_of(a)
+        bits = 8 * size
+        mask = (1 << bits) - 1
+        if b.kind == "imm":
+            n = b.value & 0x1F
+        elif b.kind == "r8" and b.name == "CX" and b.shift == 0:
+            n = self.r["CX"] & 0x1F
+        else:
+            raise Void("shift count " + b.text)
+        if n == 0:
+            return
+        x = self.get(a, size)
+        fl = self.flags
+        if m in ("SHL", "SAL"):
+            res = (x << n) & mask
+            fl["C"] = bool((x << n) >> bits & 1) if n <= bits else False
+            self.setszp(res, size)
+            fl["O"] = (bool(res >> (bits - 1)) != fl["C"]) if n == 1 else None
+        elif m == "SHR":
+            res = x >> n
+            fl["C"] = bool((x >> (n - 1)) & 1) if n <= bits else False
+            self.setszp(res, size)
+            fl["O"] = bool(x >> (bits - 1)) if n == 1 else None
+        elif m == "SAR":
+            sx = x - (1 << bits) if x >> (bits - 1) else x
+            res = (sx >> n) & mask
+            fl["C"] = bool((sx >> (min(n, bits) - 1)) & 1)
+            self.setszp(res, size)
+            fl["O"] = False if n == 1 else None
+        elif m in ("ROL", "ROR"):
+            k = n % bits
+            if m == "ROL":
+                res = ((x << k) | (x >> (bits - k))) & mask
+                fl["C"] = bool(res & 1)
+                fl["O"] = (bool(res >> (bits - 1)) != fl["C"]) if n == 1 \
+                    else None
+            else:
+                res = ((x >> k) | (x << (bits - k))) & mask
+                fl["C"] = bool(res >> (bits - 1))
+                fl["O"] = (bool(res >> (bits - 1)) !=
+                           bool(res >> (bits - 2) & 1)) if n == 1 else None
+        else:  # RCL / RCR
+            c = 1 if self.flag("C") else 0
+            res = x
+            for _ in range(n):
+                if m == "RCL":
+                    nc = res >> (bits - 1) & 1
+                    res = ((res << 1) | c) & mask
+                else:
+                    nc = res & 1
+                    res = (res >> 1) | (c << (bits - 1))
+                c = nc
+            fl["C"] = bool(c)
+            fl["O"] = None
+        self.put(a, res, size)
+
+    def multiply(self, m, ops):
+        if len(ops) != 1:
+            raise Void("multiply form")
+        a = ops[0]
+        size = self.size_of(a)
+        fl = self.flags
+        if size == 1:
+            x = self.r["AX"] & 0xFF
+            y = self.get(a, 1)
+            if m == "IMUL":
+                x = x - 256 if x & 0x80 else x
+                y = y - 256 if y & 0x80 else y
+            res = (x * y) & 0xFFFF
+            self.r["AX"] = res
+            if m == "MUL":
+                big = res >> 8 != 0
+            else:
+                lo = res & 0xFF
+                big = (res >> 8) != (0xFF if lo & 0x80 else 0)
+        else:
+            x = self.r["AX"]
+            y = self.get(a, 2)
+            if m == "IMUL":
+                x = x - 65536 if x & 0x8000 else x
+                y = y - 65536 if y & 0x8000 else y
+            res = (x * y) & 0xFFFFFFFF
+            self.r["AX"] = res & 0xFFFF
+            self.r["DX"] = res >> 16
+            self.dx_written()
+            self.stale.discard("DX")
+            if m == "MUL":
+                big = (res >> 16) != 0
+            else:
+                big = (res >> 16) != (0xFFFF if res & 0x8000 else 0)
+                self.dx_imul = True
+                self.dx_overflow = big
+        fl["C"] = fl["O"] = big
+        fl["Z"] = fl["S"] = None
+
+    def divide(self, m, ops):
+        a = ops[0]
+        size = self.size_of(a)
+        y = self.get(a, size)
+        if size == 1:
+            x = self.r["AX"]
+            bits = 8
+        else:
+            if self.dx_overflow:
+                raise Void("DX after an IMUL overflow")
+            x = (self.r["DX"] << 16) | self.r["AX"]
+            bits = 16
+            self.dx_written()
+            self.stale.discard("DX")
+        if y == 0:
+            raise Fault()
+        if m == "IDIV":
+            x = x - (1 << (2 * bits)) if x >> (2 * bits - 1) else x
+            y = y - (1 << bits) if y >> (bits - 1) else y
+            q = abs(x) // abs(y)
+            if (x < 0) != (y < 0):
+                q = -q
+            r = x - q * y
+            if not -(1 << (bits - 1)) <= q < (1 << (bits - 1)):
+                raise Fault()
+        else:
+            q, r = divmod(x, y)
+            if q >= (1 << bits):
+                raise Fault()
+        mask = (1 << bits) - 1
+        if size == 1:
+            self.r["AX"] = (q & mask) | ((r & mask) << 8)
+        else:
+            self.r["AX"] = q & mask
+            self.r["DX"] = r & mask
+        for f in "CZSO":
+            self.flags[f] = None
+
+    # ----- calls ------------------------------------------------------------
+    def global_hash(self):
+        h = 0
+        lo, hi = self.data_lo, self.data_hi
+        for addr in sorted(self.mem):
+            if lo <= addr < hi:
+                h = mix(h, addr, self.mem[addr])
+        return h
+
+    def stack_words(self, nbytes):
+        return [self.readn("SS", self.r["SP"] + 2 * k, 2)
+                for k in range(nbytes // 2)]
+
+    def clobber(self, h, keep=()):
+        self.dx_written()
+        self.stale.difference_update(GENERAL)
+        for k, reg in enumerate(GENERAL):
+            if reg not in keep:
+                self.r[reg] = mix(h, k + 77) & 0xFFFF
+        for f in "CZSO":
+            self.flags[f] = None
+
+    def call(self, ins, pc):
+        name = ins.extra
+        nb = self.argbytes.get(name, 0)
+        if not name.startswith("_"):
+            args = self.stack_words(nb)
+            h = mix(crc(name), self.global_hash(), *args)
+            self.clobber(h)
+            self.r["AX"] = mix(h, 1) & 0xFFFF
+            self.r["DX"] = mix(h, 2) & 0xFFFF
+            self.fp = mix(self.fp, h)
+            words = self.p.data.words
+            if words:
+                off = words[mix(h, 3) % len(words)]
+                self.writen("DS", off, 2, mix(h, 4))
+            return None
+        ds_or_es = "ES" if self.large else "DS"
+        if name == "_SWITCH":
+            if ins.table is None:
+                raise Void("switch table")
+            cases, default = ins.table
+            ax = self.r["AX"]
+            self.clobber(mix(crc(name), ax))
+            for v, lab in cases:
+                if v == ax:
+                    return self.target(lab)
+            return self.target(default)
+        if name == "_MOVE_":
+            w = self.stack_words(10 if self.large else 6)
+            if self.large:
+                count, soff, sseg, doff, dseg = w
+            else:
+                count, soff, doff = w
+                sseg = dseg = self.r["DS"]
+            if count > 4096:
+                raise Void("long move")
+            for k in range(count):
+                v = self.read8((sseg * 16 + ((soff + k) & 0xFFFF)) & 0xFFFFF)
+                self.write8((dseg * 16 + ((doff + k) & 0xFFFF)) & 0xFFFFF, v)
+            self.clobber(mix(crc(name), count, soff, doff))
+            return None
+        if name == "_FLOADD":
+            b = self.readn(ds_or_es, self.r["SI"], 8)
+            self.fp = mix(self.fp, b & 0xFFFFFFFF, b >> 32)
+            self.clobber(mix(self.fp, 5))
+            return None
+        if name == "_FSTORED":
+            v = (mix(self.fp, 6) << 32) | mix(self.fp, 7)
+            self.writen(ds_or_es, self.r["SI"], 8, v)
+            self.clobber(mix(self.fp, 8))
+            return None
+        if name == "_FLOADL":
+            if self.dx_overflow:
+                raise Void("DX after an IMUL overflow")
+            self.fp = mix(self.fp, self.r["AX"], self.r["DX"])
+            self.clobber(mix(self.fp, 9))
+            return None
+        if name == "_FSTOREL":
+            self.clobber(mix(self.fp, 10))
+            self.r["AX"] = mix(self.fp, 11) & 0xFFFF
+            self.r["DX"] = mix(self.fp, 12) & 0xFFFF
+            return None
+        if name in ("_FCMP", "_FIS"):
+            self.fp = mix(self.fp, crc(name))
+            self.clobber(mix(self.fp, 13))
+            self.flags["Z"] = bool(mix(self.fp, 14) & 1)
+            self.flags["C"] = bool(mix(self.fp, 15) & 1)
+            return None
+        if name == "_FPUSH":
+            self.r["SP"] = (self.r["SP"] - 8) & 0xFFFF
+            v = (mix(self.fp, 16) << 32) | mix(self.fp, 17)
+            self.writen("SS", self.r["SP"], 8, v)
+            self.clobber(mix(self.fp, 18))
+            return None
+        if name.startswith("_F"):
+            self.fp = mix(self.fp, crc(name))
+            self.clobber(mix(self.fp, 19))
+            return None
+        # other run-time routines: a function of their stack arguments
+        args = self.stack_words(nb)
+        h = mix(crc(name), *args)
+        self.clobber(h)
+        self.r["AX"] = mix(h, 1) & 0xFFFF
+        self.r["DX"] = mix(h, 2) & 0xFFFF
+        return None
+
+    def end_state(self, large):
+        regs = ["AX", "DX", "SP", "BP", "DS", "SS"]
+        if self.dx_imul:
+            regs.remove("DX")
+        regs = [r for r in regs if r not in self.stale]
+        if large:
+            regs += ["SI", "ES"]
+        ss = self.r["SS"] * 16
+        lo, hi = ss + ENTRY_SP - DEAD_BELOW, ss + ENTRY_SP
+        mem = {a: v for a, v in self.mem.items() if not lo <= a < hi}
+        return {"regs": {r: self.r[r] for r in regs}, "mem": mem,
+                "fp": self.fp}
+
+
+def start_state(program, seed, large):
+    rnd = random.Random(seed)
+    segs = LARGE_SEGS if large else SMALL_SEGS
+    regs = {r: rnd.randrange(0x10000) for r in REG16}
+    regs.update(segs)
+    regs["SP"] = ENTRY_SP
+    regs["ES"] = rnd.choice([segs["DS"], segs["SS"], rnd.randrange(0x10000)])
+    flags = {f: rnd.random() < 0.5 for f in "CZSO"}
+    data = program.data
+    pointers = [off for off, _ in data.symbols.values()] or [Data.BASE]
+    mem = []
+    ret = 4 if large else 2
+    lin = segs["SS"] * 16 + ENTRY_SP
+    for k in range(ret):
+        mem.append((lin + k, 0xC3 + k))
+    words = []
+    for k in range(12):
+        r = rnd.random()
+        if r < 0.35:
+            w = rnd.randrange(0, 24)
+        elif r < 0.5:
+            w = (-rnd.randrange(1, 24)) & 0xFFFF
+        elif r < 0.75:
+            w = rnd.choice(pointers) + 2 * rnd.randrange(0, 3)
+        elif r < 0.85:
+            w = ENTRY_SP + ret + 2 * rnd.randrange(0, 8)
+        elif r < 0.92:
+            w = segs["DS"] if large else rnd.randrange(0x10000)
+        else:
+            w = rnd.randrange(0x10000)
+        words.append(w)
+    for k, w in enumerate(words):
+        a = lin + ret + 2 * k
+        mem.append((a, w & 0xFF))
+        mem.append((a + 1, w >> 8))
+    return {"regs": regs, "flags": flags, "mem": mem}
+
+
+def run_one(program, argbytes, entry, seed, large, cap):
+    """('ret', state, steps) / ('fault',) / ('void', why) / ('cap',)."""
+    m = Machine(program, argbytes, seed, large, start_state(program, seed,
+                                                             large))
+    try:
+        steps = m.run(entry, cap)
+    except Fault:
+        return ("fault",)
+    except Cap:
+        return ("cap",)
+    except Void as e:
+        return ("void", str(e))
+    except (KeyError, IndexError, ValueError, TypeError) as e:
+        return ("void", "interpreter: %r" % e)
+    return ("ret", m.end_state(large), steps)
+
+
+def describe(outcome):
+    if outcome[0] != "ret":
+        return " ".join(str(x) for x in outcome)
+    st = outcome[1]
+    regs = " ".join("%s=%04X" % kv for kv in sorted(st["regs"].items()))
+    mem = " ".join("%05X:%02X" % kv for kv in sorted(st["mem"].items()))
+    return "ret %s fp=%08X mem{%s}" % (regs, st["fp"], mem)
+
+
+def differs(a, b):
+    if a[0] != b[0]:
+        return True
+    if a[0] != "ret":
+        return False
+    sa, sb = a[1], b[1]
+    if sa["mem"] != sb["mem"] or sa["fp"] != sb["fp"]:
+        return True
+    return any(sb["regs"].get(r) != v for r, v in sa["regs"].items())
+
+
+# ----- generator of its own -----------------------------------------------------
+
+class OwnGen:
+    """Straight-line and branching functions without calls.
+
+    Every register is loaded before it is read (byte halves counted apart),
+    a label forgets what was loaded, loops run a few times on a counter in a
+    local variable."""
+
+    W = ["AX", "BX", "CX", "DX", "SI", "DI"]
+    B = ["AL", "AH", "BL", "BH", "CL", "CH", "DL", "DH"]
+    HALVES = {"AX": ("AL", "AH"), "BX": ("BL", "BH"), "CX": ("CL", "CH"),
+              "DX": ("DL", "DH")}
+
+    def __init__(self, seed, large):
+        self.rng = random.Random(seed)
+        self.large = large
+        self.lab = 0
+        self.globals_w = ["_g%d_" % k for k in range(4)]
+        self.globals_b = ["_b%d_" % k for k in range(2)]
+        self.tables = ["_t0_"]
+
+    def data_lines(self):
+        out = [" DSEG"]
+        for g in self.globals_w:
+            out.append("%s DW %d" % (g, self.rng.choice([0, 1, 5, 100])))
+        for g in self.globals_b:
+            out.append("%s DB 0" % g)
+        for t in self.tables:
+            out.append("%s RW 16" % t)
+        if self.large:
+            out.append("_fp_ DD 0")
+        return out
+
+    def new_label(self):
+        self.lab += 1
+        return "L%d_" % self.lab
+
+    # register tracking
+    def loaded(self, reg):
+        if reg in self.HALVES:
+            return all(h in self.have for h in self.HALVES[reg])
+        return reg in self.have
+
+    def load(self, reg):
+        self.have.add(reg)
+        if reg in self.HALVES:
+            self.have.update(self.HALVES[reg])
+        for w, hs in self.HALVES.items():
+            if reg in hs and all(h in self.have for h in hs):
+                self.have.add(w)
+            if reg in hs:
+                pass
+
+    def const(self, byte=False):
+        r = self.rng
+        v = r.choice([0, 0, 1, 1, 2, 3, 4, 5, 7, 8, 15, 16, 255, 256, 1000,
+                      -1, -2, 32767, -32768, 0x7F, 0x80, 0xFF00])
+        if byte:
+            v = r.choice([0, 1, 2, 7, 15, 32, 127, 128, 255, -1])
+        if v < 0:
+            return str(v)
+        if v >= 10 and r.random() < 0.3:
+            return gen_asm.hexnum(v)
+        return str(v)
+
+    def wmem(self):
+        r = self.rng.random()
+        if r < 0.45:
+            return "WORD [BP-%d]" % (2 * self.rng.randint(1, self.nloc))
+        if r < 0.6 and self.nargs:
+            return "WORD [BP+%d]" % (self.argbase + 2 * self.rng.randrange(
+                self.nargs))
+        if r < 0.9:
+            return "WORD %s" % self.rng.choice(self.globals_w)
+        return "WORD %s[%d]" % (self.tables[0], 2 * self.rng.randrange(16))
+
+    def bmem(self):
+        r = self.rng.random()
+        if r < 0.4:
+            return "BYTE [BP-%d]" % (2 * self.rng.randint(1, self.nloc) -
+                                     self.rng.randint(0, 1))
+        if r < 0.7:
+            return "BYTE %s" % self.rng.choice(self.globals_b)
+        g = self.rng.choice(self.globals_w)
+        return "BYTE %s[%d]" % (g, self.rng.randint(0, 1)) \
+            if self.rng.random() < 0.5 else "BYTE %s" % g
+
+    def have_w(self):
+        return [r for r in self.W if self.loaded(r)]
+
+    def have_b(self):
+        return [r for r in self.B if r in self.have]
+
+    def src_w(self):
+        r = self.rng.random()
+        hw = self.have_w()
+        if r < 0.3 and hw:
+            return self.rng.choice(hw)
+        if r < 0.55:
+            return self.const()
+        return self.wmem()
+
+    def src_b(self):
+        r = self.rng.random()
+        hb = self.have_b()
+        if r < 0.3 and hb:
+            return self.rng.choice(hb)
+        if r < 0.6:
+            return self.const(True)
+        return self.bmem()
+
+    def op(self):
+        """One instruction; keeps `have` up to date."""
+        rng = self.rng
+        e = self.emit
+        r = rng.random()
+        hw = self.have_w()
+        hb = self.have_b()
+        if r < 0.18 or not hw:
+            reg = rng.choice(self.W)
+            e("MOV %s,%s" % (reg, self.src_w()))
+            self.load(reg)
+        elif r < 0.24:
+            reg = rng.choice(self.B)
+            e("MOV %s,%s" % (reg, self.src_b()))
+            self.load(reg)
+        elif r < 0.30:
+            e("MOV %s,%s" % (self.wmem(), rng.choice(hw + [self.const()])))
+        elif r < 0.33 and hb:
+            e("MOV %s,%s" % (self.bmem(), rng.choice(hb)))
+        elif r < 0.48:
+            reg = rng.choice(hw)
+            opn = rng.choice(["ADD", "SUB", "AND", "OR", "XOR", "CMP", "ADD",
+                              "SUB", "TEST"])
+            e("%s %s,%s" % (opn, reg, self.src_w()))
+            if opn in ("ADD", "SUB") and rng.random() < 0.3:
+                other = rng.choice(hw)
+                e("%s %s,%s" % ("ADC" if opn == "ADD" else "SBB", other,
+                                rng.choice([self.const(), self.wmem()] + hw)))
+        elif r < 0.53 and hb:
+            reg = rng.choice(hb)
+            opn = rng.choice(["ADD", "SUB", "AND", "OR", "XOR", "CMP"])
+            e("%s %s,%s" % (opn, reg, self.src_b()))
+        elif r < 0.58:
+            opn = rng.choice(["ADD", "SUB", "AND", "OR", "XOR", "INC", "DEC",
+                              "NEG", "NOT"])
+            dst = self.wmem() if rng.random() < 0.7 else self.bmem()
+            if opn in ("INC", "DEC", "NEG", "NOT"):
+                e("%s %s" % (opn, dst))
+            else:
+                byte = dst.startswith("BYTE")
+                src = rng.choice((hb if byte else hw) + [self.const(byte)])
+                e("%s %s,%s" % (opn, dst, src))
+        elif r < 0.64:
+            reg = rng.choice(hw + hb)
+            e("%s %s" % (rng.choice(["INC", "DEC", "NEG", "NOT"]), reg))
+        elif r < 0.70:
+            reg = rng.choice(hw + hb)
+            opn = rng.choice(["SHL", "SHR", "SAR", "ROL", "ROR", "SHL"])
+            if rng.random() < 0.6 or reg in ("CX", "CL", "CH"):
+                for _ in range(rng.randint(1, 3)):
+                    e("%s %s,1" % (opn, reg))
+            else:
+                e("MOV CL,%d" % rng.randint(0, 9))
+                self.load("CL")
+                e("%s %s,CL" % (opn, reg))
+        elif r < 0.74:
+            e("MOV AX,%s" % self.src_w())
+            self.load("AX")
+            if rng.random() < 0.5:
+                reg = rng.choice(["BX", "CX", "SI", "DI"])
+                e("MOV %s,%s" % (reg, rng.choice(
+                    ["3", "5", "10", "2", "4", "16", "7", "-1", "100",
+                     self.wmem()])))
+                self.load(reg)
+                e("%s %s" % (rng.choice(["IMUL", "MUL"]), reg))
+                self.load("DX")
+            elif rng.random() < 0.5:
+                e("%s %s" % (rng.choice(["IMUL", "MUL"]), self.wmem()))
+                self.load("DX")
+            else:
+                e("%s %s" % (rng.choice(["IMUL", "MUL"]), self.bmem()))
+        elif r < 0.78:
+            e("MOV AX,%s" % self.src_w())
+            self.load("AX")
+            if rng.random() < 0.6:
+                e("CWD")
+                div = "IDIV"
+            else:
+                e("XOR DX,DX")
+                div = "DIV"
+            self.load("DX")
+            reg = rng.choice(["BX", "CX", "SI"])
+            e("MOV %s,%s" % (reg, rng.choice(
+                ["2", "4", "8", "3", "10", "7", "16", "256", self.wmem()])))
+            self.load(reg)
+            e("%s %s" % (div, reg))
+        elif r < 0.80:
+            e("MOV AX,%s" % self.src_w())
+            self.load("AX")
+            e("CWD")
+            self.load("DX")
+        elif r < 0.83 and len(hw) >= 1:
+            a = rng.choice(hw)
+            b = rng.choice(hw + [self.wmem()])
+            e("XCHG %s,%s" % (a, b))
+        elif r < 0.87:
+            reg = rng.choice(["BX", "SI", "DI"])
+            if rng.random() < 0.5:
+                e("LEA %s,WORD [BP-%d]" % (reg, 2 * rng.randint(1, self.nloc)))
+            else:
+                e("MOV %s,OFFSET %s" % (reg, rng.choice(self.globals_w)))
+            self.load(reg)
+            e("MOV %s,%s" % ("WORD [%s]" % reg, rng.choice(hw + [self.const()])))
+            e("MOV AX,%s" % self.wmem())
+            self.load("AX")
+        elif r < 0.90 and self.nargs:
+            # through a pointer argument: may alias anything
+            e("MOV BX,WORD [BP+%d]" % (self.argbase + 2 * rng.randrange(
+                self.nargs)))
+            self.load("BX")
+            if rng.random() < 0.5:
+                e("MOV WORD [BX],%s" % rng.choice(hw + [self.const()]))
+            else:
+                e("MOV AX,WORD [BX]")
+                self.load("AX")
+        elif r < 0.93:
+            e("MOV BX,%s" % self.wmem())
+            e("AND BX,30")
+            self.load("BX")
+            if rng.random() < 0.5:
+                e("MOV AX,WORD %s[BX]" % self.tables[0])
+                self.load("AX")
+            else:
+                e("MOV WORD %s[BX],%s" % (self.tables[0],
+                                          rng.choice(hw + [self.const()])))
+        elif r < 0.96 and hw:
+            reg = rng.choice(hw)
+            e("PUSH %s" % reg)
+            other = rng.choice(self.W)
+            e("MOV %s,%s" % (other, self.src_w()))
+            self.load(other)
+            e("POP %s" % reg)
+        else:
+            reg = rng.choice(["AX", "BX", "CX", "DX"])
+            e("XOR %s,%s" % (reg, reg) if rng.random() < 0.6 or
+              not self.loaded(reg) else "SUB %s,%s" % (reg, reg))
+            self.load(reg)
+
+    def condition(self, target):
+        rng = self.rng
+        e = self.emit
+        r = rng.random()
+        jcc = rng.choice(list(gen_asm.CONDITIONAL))
+        hw = self.have_w()
+        if r < 0.35 and hw:
+            e("CMP %s,%s" % (rng.choice(hw), self.src_w()))
+        elif r < 0.55:
+            reg = rng.choice(self.W)
+            e("MOV %s,%s" % (reg, self.src_w()))
+            self.load(reg)
+            e("OR %s,%s" % (reg, reg) if rng.random() < 0.5 else
+              "TEST %s,%s" % (reg, reg))
+        elif r < 0.7:
+            e("CMP %s,%s" % (self.wmem(), self.const()))
+        elif r < 0.8:
+            e("TEST %s,%s" % (self.bmem(), rng.choice(["1", "2", "128"])))
+            jcc = rng.choice(["JZ", "JNZ"])
+        elif r < 0.9 and hw:
+            reg = rng.choice(hw)
+            e("%s %s,%s" % (rng.choice(["SUB", "ADD", "AND", "DEC"]), reg,
+                            self.const()) if rng.random() < 0.7 else
+              "DEC %s" % reg)
+            jcc = rng.choice(["JZ", "JNZ", "JL", "JGE", "JG", "JLE"])
+        else:
+            e("MOV AL,%s" % self.bmem())
+            self.load("AL")
+            e("CMP AL,%s" % self.const(True))
+        e("%s %s" % (jcc, target))
+
+    def label(self, name):
+        self.code.append(name + ":")
+        self.have = set()
+
+    def block(self, depth):
+        rng = self.rng
+        for _ in range(rng.randint(1, 6)):
+            r = rng.random()
+            if depth < 2 and r < 0.12:
+                skip = self.new_label()
+                self.condition(skip)
+                self.block(depth + 1)
+                if rng.random() < 0.4:
+                    end = self.new_label()
+                    self.emit("JMP %s" % end)
+                    self.label(skip)
+                    self.block(depth + 1)
+                    self.label(end)
+                else:
+                    self.label(skip)
+            elif depth < 2 and r < 0.17:
+                counter = "WORD [BP-%d]" % (2 * self.nloc + 2)
+                if self.loop_used:
+                    continue
+                self.loop_used = True
+                top = self.new_label()
+                self.emit("MOV %s,%d" % (counter, rng.randint(1, 4)))
+                self.label(top)
+                saved = self.nloc
+                self.block(depth + 1)
+                self.nloc = saved
+                self.emit("DEC %s" % counter)
+                self.emit("JNZ %s" % top)
+                self.loop_used = False
+            elif r < 0.2:
+                self.emit("LINE %d" % self.rng.randint(1, 999))
+                self.have = {h for h in self.have if False}
+            elif r < 0.24:
+                # a value picked by a condition
+                skip, end = self.new_label(), self.new_label()
+                self.condition(skip)
+                self.emit("MOV AX,%s" % self.const())
+                self.emit("JMP %s" % end)
+                self.label(skip)
+                self.emit("MOV AX,%s" % self.const())
+                self.label(end)
+                self.have = {"AX", "AH", "AL"}
+                self.emit("MOV %s,AX" % self.wmem())
+            else:
+                self.op()
+
+    def function(self, name):
+        rng = self.rng
+        self.code = []
+        self.have = set()
+        self.nloc = rng.randint(1, 4)
+        self.nargs = rng.randint(0, 3)
+        self.argbase = 6 if self.large else 4
+        self.loop_used = False
+        self.emit = lambda t: self.code.append(" " + t)
+        self.code.append(" PUBLIC %s" % name)
+        self.code.append("%s: PUSH BP" % name)
+        self.emit("MOV BP,SP")
+        self.emit("SUB SP,%d" % (2 * self.nloc + 2))
+        self.block(0)
+        if not self.loaded("AX") or rng.random() < 0.5:
+            self.emit("MOV AX,%s" % self.src_w())
+            self.load("AX")
+        if rng.random() < 0.5:
+            self.emit("MOV DX,%s" % self.src_w())
+        self.emit("MOV SP,BP")
+        self.emit("POP BP")
+        self.emit("LRET" if self.large else "RET")
+        return self.code
+
+    def program(self, nfuncs):
+        lines = self.data_lines() + [" CSEG"]
+        for k in range(nfuncs):
+            lines += self.function("f%d_" % k)
+        return "\r\n".join(lines) + "\r\n"
+
+
+# ----- cases --------------------------------------------------------------------
+
+def own_program(seed, large, nfuncs=12):
+    return OwnGen(seed, large).program(nfuncs)
+
+
+def gen_program(seed, large, lines=1500):
+    buf = io.BytesIO()
+    gen_asm.Generator(buf, lines, seed, large).run()
+    return buf.getvalue().decode("ascii")
+
+
+def registers_ok(text, large):
+    lines = text.replace("\r\n", "\n").split("\n")
+    return not gen_asm.check_registers([l for l in lines if l], large)
+
+
+def run_tpx(tpx, text, switches, workdir):
+    src = os.path.join(workdir, "in.asm")
+    dst = os.path.join(workdir, "out.asm")
+    with open(src, "wb") as f:
+        f.write(text.encode("latin-1"))
+    if os.path.exists(dst):
+        os.remove(dst)
+    args = [tpx, "{" + src, "}" + dst] + [w for w in switches.split() if w]
+    p = subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                       cwd=workdir, timeout=60)
+    out = None
+    if os.path.exists(dst):
+        with open(dst, "rb") as f:
+            out = f.read().decode("latin-1")
+    return p.returncode, out, p.stdout.decode("latin-1")
+
+
+class Checker:
+    def __init__(self, tpx, samples, workdir, quiet):
+        self.tpx = os.path.abspath(tpx)
+        self.samples = samples
+        self.workdir = workdir
+        self.quiet = quiet
+        self.stats = {"functions": 0, "compared": 0, "void": 0, "cap": 0,
+                      "fault": 0, "files": 0, "skipped_files": 0}
+        self.voids = {}
+        self.failures = []
+
+    def compare_function(self, orig, opt, argbytes, entry, large, seeds):
+        """The first differing seed and the two outcomes, or None."""
+        for seed in seeds:
+            a = run_one(orig, argbytes, entry, seed, large, 20000)
+            if a[0] == "void":
+                self.voids[a[1].split(" ")[0]] = \
+                    self.voids.get(a[1].split(" ")[0], 0) + 1
+                self.stats["void"] += 1
+                continue
+            if a[0] == "cap":
+                self.stats["cap"] += 1
+                continue
+            cap = 2 * a[2] + 1000 if a[0] == "ret" else 200000
+            b = run_one(opt, argbytes, entry, seed, large, cap)
+            self.stats["compared"] += 1
+            if a[0] == "fault":
+                self.stats["fault"] += 1
+            if differs(a, b):
+                return seed, a, b
+        return None
+
+    def check_text(self, text, switches, large, tag):
+        self.stats["files"] += 1
+        rc, out, console = run_tpx(self.tpx, text, switches, self.workdir)
+        if rc != 0 or out is None:
+            self.stats["skipped_files"] += 1
+            if not self.quiet:
+                print("%s: tpx rc=%d, skipped" % (tag, rc))
+            return
+        orig = Program(text, large=large)
+        opt = Program(out, data=orig.data, large=large)
+        argbytes = orig.note_argbytes()
+        base = mix(crc(tag), 99)
+        for entry in orig.entries:
+            self.stats["functions"] += 1
+            seeds = [mix(base, crc(entry), k) for k in range(self.samples)]
+            if entry not in opt.labels:
+                self.failures.append((tag, entry, switches, "entry missing"))
+                continue
+            found = self.compare_function(orig, opt, argbytes, entry, large,
+                                          seeds)
+            if found:
+                self.report(text, switches, large, tag, entry, found)
+
+    # ----- reduction -------------------------------------------------------
+    def function_lines(self, text, entry):
+        """(data lines, function lines) of one function of a program."""
+        lines = [l for l in text.replace("\r\n", "\n").split("\n") if l]
+        data, func = [], []
+        seg = None
+        inside = False
+        for l in lines:
+            s = l.strip()
+            if s in ("CSEG", "DSEG", "ESEG"):
+                seg = s
+                continue
+            if seg != "CSEG":
+                data.append(l)
+                continue
+            label = l.split()[0] if l[0] != " " else ""
+            name = label.rstrip(":")
+            if name and not re.match(r"^(L\d+_)$", name):
+                inside = name == entry
+            if inside:
+                func.append(l)
+        return data, func
+
+    def assemble(self, data, func):
+        return "\r\n".join([" DSEG"] + data + [" CSEG"] + func) + "\r\n"
+
+    def still_fails(self, data, func, switches, large, entry, seeds):
+        text = self.assemble(data, func)
+        if not registers_ok(text, large):
+            return None
+        rc, out, _ = run_tpx(self.tpx, text, switches, self.workdir)
+        if rc != 0 or out is None:
+            return None
+        try:
+            orig = Program(text, large=large)
+            opt = Program(out, data=orig.data, large=large)
+        except (Void, ValueError, IndexError):
+            return None
+        if not orig.targets_ok():
+            return None
+        argbytes = orig.note_argbytes()
+        for seed in seeds:
+            a = run_one(orig, argbytes, entry, seed, large, 20000)
+            if a[0] not in ("ret", "fault"):
+                continue
+            cap = 2 * a[2] + 1000 if a[0] == "ret" else 200000
+            b = run_one(opt, argbytes, entry, seed, large, cap)
+            if differs(a, b):
+                return seed, a, b, out
+        return None
+
+    def reduce(self, text, switches, large, entry, seed):
+        data, func = self.function_lines(text, entry)
+        seeds = [seed]
+        res = self.still_fails(data, func, switches, large, entry, seeds)
+        if res is None:
+            return None
+        # drop data lines not named in the function first
+        changed = True
+        while changed:
+            changed = False
+            chunk = max(len(func) // 2, 1)
+            while chunk >= 1:
+                k = 1
+                while k < len(func):
+                    cand = func[:k] + func[k + chunk:]
+                    r = self.still_fails(data, cand, switches, large, entry,
+                                         seeds)
+                    if r is not None:
+                        func, res, changed = cand, r, True
+                    else:
+                        k += chunk
+                chunk //= 2
+        used = " ".join(func)
+        data2 = [l for l in data if l.startswith(" ") or
+                 l.split()[0].rstrip(":") in used]
+        r = self.still_fails(data2, func, switches, large, entry, seeds)
+        if r is not None:
+            data, res = data2, r
+        return data, func, res
+
+    def report(self, text, switches, large, tag, entry, found):
+        seed, a, b = found
+        red = self.reduce(text, switches, large, entry, seed)
+        self.failures.append((tag, entry, switches, "differs"))
+        print("=" * 72)
+        print("MISCOMPILE %s function %s switches '%s'%s" % (
+            tag, entry, switches, " (large)" if large else ""))
+        if red is None:
+            print("(does not reproduce alone; original outcome/optimized):")
+            print("  input : " + describe(a))
+            print("  output: " + describe(b))
+            return
+        data, func, (seed, a, b, out) = red
+        print("--- reduced input (sample seed %d):" % seed)
+        print(self.assemble(data, func).replace("\r\n", "\n"), end="")
+        print("--- tpx output (code part):")
+        code = out.replace("\r\n", "\n").split(" CSEG\n", 1)[-1]
+        code = code.split(" CSEG\n")[-1]
+        print(code, end="")
+        print("--- input ends : " + describe(a))
+        print("--- output ends: " + describe(b))
+        sys.stdout.flush()
+
+
+def main(argv=None):
+    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    ap.add_argument("--tpx", required=True)
+    ap.add_argument("--count", type=int, default=200,
+                    help="functions to check (about)")
+    ap.add_argument("--seed", type=int, default=1)
+    ap.add_argument("--samples", type=int, default=6,
+                    help="random start states per function")
+    ap.add_argument("--switches", default=",+T,+C,+J,+R,+T +J +R",
+                    help="comma-separated switch sets, cycled through")
+    ap.add_argument("--kinds", default="own,gen",
+                    help="generators: own, gen or both")
+    ap.add_argument("--large", default="both",
+                    choices=["small", "large", "both"])
+    ap.add_argument("--quiet", action="store_true")
+    args = ap.parse_args(argv)
+    switch_sets = args.switches.split(",")
+    kinds = args.kinds.split(",")
+    models = {"small": [False], "large": [True],
+              "both": [False, True]}[args.large]
+    with tempfile.TemporaryDirectory(prefix="equiv") as work:
+        ck = Checker(args.tpx, args.samples, work, args.quiet)
+        k = 0
+        while ck.stats["functions"] < args.count:
+            seed = args.seed * 100003 + k
+            kind = kinds[k % len(kinds)]
+            large = models[(k // len(kinds)) % len(models)]
+            sw = switch_sets[(k // (len(kinds) * len(models))) %
+                             len(switch_sets)]
+            if large:
+                sw = (sw + " +B").strip()
+            if kind == "own":
+                text = own_program(seed, large)
+                if not registers_ok(text, large):
+                    k += 1
+                    continue
+            else:
+                text = gen_program(seed, large)
+            ck.check_text(text, sw, large, "%s-%d" % (kind, seed))
+            k += 1
+        s = ck.stats
+        print("equiv: %d files, %d functions, %d samples compared "
+              "(%d divide faults), %d void, %d at the step cap, "
+              "%d files skipped" % (s["files"], s["functions"], s["compared"],
+                                     s["fault"], s["void"], s["cap"],
+                                     s["skipped_files"]))
+        if ck.voids:
+            print("void samples by reason: " + ", ".join(
+                "%s %d" % kv for kv in sorted(ck.voids.items())))
+        fails = len(ck.failures)
+        print("%d passed, %d failed" % (s["functions"] - fails, fails))
+        return 1 if fails else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
