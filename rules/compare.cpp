@@ -11,16 +11,19 @@ namespace tpx {
 
 namespace {
 
-// The flags still describe r, set by an arithmetic instruction, or by a
-// logical one when only the zero flag is read next.
-bool flags_describe(const Run& run, const RegisterRecord* r) {
+// The flags still describe r, set by an arithmetic or a logical
+// instruction, as far as the lines after the compare read them: only the
+// zero flag, by a JZ or JNZ with no further reader of the flags after it.
+// The carry and overflow flags of SUB AX,BX are not those of CMP AX,0 (both
+// 0), so SUB AX,BX / CMP AX,0 / JL L keeps its compare.
+bool flags_describe(Run& run, const RegisterRecord* r) {
     const RegisterState& s = run.registers;
     if (r != s.flags_register) return false;
-    if (s.flags_setter & OPC_CARRY) return true;
-    return (s.flags_setter & OPC_ZFLAG) && line_has(lookahead1(run), OPC_ZJUMP);
+    if (!(s.flags_setter & (OPC_CARRY | OPC_ZFLAG))) return false;
+    return only_zero_flag_read(run);
 }
 
-// SUB AX,BX / CMP AX,0 / JL L  ->  SUB AX,BX / JL L
+// SUB AX,BX / CMP AX,0 / JZ L  ->  SUB AX,BX / JZ L
 // CMP AX,0 / JNZ L             ->  OR AX,AX / JNZ L
 bool compare_with_zero(Run& run) {
     if (!(run.op2_flags & OPND_ZERO)) return false;

@@ -107,6 +107,12 @@ inline bool carries_label(const Run& run) { return run.current_line->label[0] !=
 
 // A later instruction reads the flags before anything changes them.
 inline bool flags_are_needed(Run& run) { return flags_needed(run, run.current_line) != 0; }
+// L1 is JZ or JNZ and no line after it reads the flags before they are
+// set again: of the flags the current line sets, only the zero flag counts.
+inline bool only_zero_flag_read(Run& run) {
+    Line* l1 = lookahead1(run);
+    return line_has(l1, OPC_ZJUMP) && flags_needed(run, l1) == 0;
+}
 
 // ---- texts ----------------------------------------------------------------
 

@@ -151,14 +151,14 @@ void and_register_update(Run& run) {
 
 // ---- OR -----------------------------------------------------------------
 
-// SUB AX,BX / OR AX,AX -> SUB AX,BX: the flags already describe AX.
+// SUB AX,BX / OR AX,AX / JZ L -> SUB AX,BX / JZ L: the flags already
+// describe AX as far as JZ reads them (not so for JL: OR clears the
+// overflow flag that SUB may set).
 bool flags_already_set(Run& run) {
     if (!same_register_operands(run)) return false;
     const RegisterState& s = run.registers;
     if (run.op1_reg != s.flags_register) return false;
-    bool zero_jump = line_has(lookahead1(run), OPC_ZJUMP);
-    if (!(s.flags_setter & OPC_CARRY) && !((s.flags_setter & OPC_ZFLAG) && zero_jump))
-        return false;
+    if (!(s.flags_setter & (OPC_CARRY | OPC_ZFLAG)) || !only_zero_flag_read(run)) return false;
     return deleted(run);
 }
 

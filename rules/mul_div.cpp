@@ -45,10 +45,14 @@ bool small_divisor(Run& run) {
 }
 
 // The product's high word is read later: DX needs the sign extension.
+// A jump or a label that ends the search may lead to a line that reads DX
+// (IMUL WORD _n_ / CMP AL,15 / JGE L / MOV WORD _h_,DX), so it counts as a
+// reader too.
 bool high_word_read(Run& run) {
     RegisterRecord* dx = reg(run, R_DX);
     Line* u = next_reader(run, dx, run.current_line);
     if (!u) return false;
+    if (line_has(u, OPC_CONDJUMP) || line_is(u, OP_JMP) || u->label[0]) return true;
     return line_is(u, OP_CALL) || is_part(dx, u->operand1.reg) || is_part(dx, u->operand2.reg);
 }
 

@@ -376,6 +376,7 @@ class Program:
             ops = split_operands(field)
             self.code.append(Instr(mnem, ops, no, line))
         self.decode()
+        self.returns = self.return_registers()
 
     def symbol_value(self, name):
         if name == "SEG":
@@ -441,6 +442,89 @@ class Program:
                     return False
         return True
 
+    def return_registers(self):
+        """For each return: which of AX, DX, SI and ES are loaded on every
+        path that reaches it.  A register that some path leaves undefined
+        (the case bodies of a switch of which one loads AX and one does
+        not) hands back no value that the caller may use."""
+        halves = {"AX": ("AL", "AH"), "DX": ("DL", "DH")}
+        every = {"AL", "AH", "DL", "DH", "SI", "ES"}
+        at = {}
+        for name, idx in self.labels.items():
+            at.setdefault(idx, []).append(name)
+        defined, snaps, reachable, result = set(), {}, True, {}
+
+        def note(target, state):
+            if target in snaps:
+                snaps[target] &= state
+            else:
+                snaps[target] = set(state)
+
+        def load(reg):
+            defined.update(halves.get(reg, (reg,)) if reg in halves else
+                           ((reg,) if reg in every else ()))
+            if reg in ("AL", "AH", "DL", "DH"):
+                defined.add(reg)
+
+        for k, ins in enumerate(self.code):
+            names = at.get(k, [])
+            if any(n in self.entries for n in names):
+                defined, snaps, reachable = set(), {}, True
+            elif names:
+                came = [snaps.pop(n) for n in names if n in snaps]
+                if came:
+                    merged = set.intersection(*came)
+                    defined = (defined & merged) if reachable else merged
+                elif not reachable:
+                    defined = set()
+                reachable = True
+            if not reachable:
+                continue
+            m = ins.mnem
+            ops = ins.ops
+            if m == "LINE":
+                defined = set()
+            elif m in ("MOV", "LEA", "LES", "POP") and ops:
+                load(ops[0])
+                if m == "LES":
+                    load("ES")
+            elif m in ("XOR", "SUB") and len(ops) == 2 and ops[0] == ops[1]:
+                load(ops[0])
+            elif m in ("MUL", "IMUL", "DIV", "IDIV"):
+                load("AX")
+                if not (ops and (ops[0] in REG8 or ops[0].startswith("BYTE"))):
+                    load("DX")
+            elif m == "CWD":
+                load("DX")
+            elif m == "CBW":
+                load("AX")
+            elif m == "_CALL":
+                name = ins.extra
+                if name == "_SWITCH":
+                    if ins.table:
+                        for _, lab in ins.table[0]:
+                            note(lab, set())
+                        note(ins.table[1], set())
+                    reachable = False
+                elif name.startswith("_"):
+                    defined = set(every)
+                else:
+                    defined = {"AL", "AH", "DL", "DH"}
+                    if self.large:
+                        defined |= {"SI", "ES"}
+            elif m in JUMPS or m == "JMP":
+                if self.labels.get(ins.extra, -1) > k:
+                    note(ins.extra, defined)
+                if m == "JMP":
+                    reachable = False
+            elif m == "_RET":
+                regs = {r for r in ("SI", "ES") if r in defined}
+                regs |= {w for w, hs in halves.items()
+                         if all(h in defined for h in hs)}
+                result[k] = regs
+                reachable = False
+        return result
+
     def note_argbytes(self):
         """From the input: the bytes a call's ADD SP,n takes off the stack."""
         seen = {}
@@ -485,6 +569,7 @@ class Machine:
         # boundary, across which the compiler hands no register on (so a
         # return does not hand them back either).
         self.stale = set()
+        self.ret_at = None
         self.data_lo = (self.r["DS"] * 16 + Data.BASE)
         self.data_hi = (self.r["DS"] * 16 + program.data.end + 16)
         for addr, val in start["mem"]:
@@ -617,6 +702,7 @@ class Machine:
                 pc = self.target(ins.extra)
                 continue
             if m == "_RET":
+                self.ret_at = pc - 1
                 return steps
             if m == "_CALL":
                 j = self.call(ins, pc)
@@ -1021,16 +1107,19 @@ class Machine:
 
     def end_state(self, large):
         regs = ["AX", "DX", "SP", "BP", "DS", "SS"]
-        if self.dx_imul:
-            regs.remove("DX")
-        regs = [r for r in regs if r not in self.stale]
         if large:
             regs += ["SI", "ES"]
+        ignore = set(self.stale)
+        if self.dx_imul:
+            ignore.add("DX")
+        loaded = self.p.returns.get(self.ret_at)
+        if loaded is not None:
+            ignore |= {r for r in ("AX", "DX", "SI", "ES") if r not in loaded}
         ss = self.r["SS"] * 16
         lo, hi = ss + ENTRY_SP - DEAD_BELOW, ss + ENTRY_SP
         mem = {a: v for a, v in self.mem.items() if not lo <= a < hi}
-        return {"regs": {r: self.r[r] for r in regs}, "mem": mem,
-                "fp": self.fp}
+        return {"regs": {r: self.r[r] for r in regs}, "ignore": ignore,
+                "mem": mem, "fp": self.fp}
 
 
 def start_state(program, seed, large):
@@ -1092,7 +1181,8 @@ def describe(outcome):
     if outcome[0] != "ret":
         return " ".join(str(x) for x in outcome)
     st = outcome[1]
-    regs = " ".join("%s=%04X" % kv for kv in sorted(st["regs"].items()))
+    regs = " ".join("%s=%04X" % kv for kv in sorted(st["regs"].items())
+                    if kv[0] not in st["ignore"])
     mem = " ".join("%05X:%02X" % kv for kv in sorted(st["mem"].items()))
     return "ret %s fp=%08X mem{%s}" % (regs, st["fp"], mem)
 
@@ -1105,7 +1195,8 @@ def differs(a, b):
     sa, sb = a[1], b[1]
     if sa["mem"] != sb["mem"] or sa["fp"] != sb["fp"]:
         return True
-    return any(sb["regs"].get(r) != v for r, v in sa["regs"].items())
+    return any(sb["regs"][r] != v for r, v in sa["regs"].items()
+               if r not in sa["ignore"])
 
 
 # ----- generator of its own -----------------------------------------------------

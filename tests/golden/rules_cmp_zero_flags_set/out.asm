@@ -5,7 +5,7 @@ main_: PUSH BP
  MOV BP,SP
  MOV AX,WORD [BP+4]
  SUB AX,WORD [BP+6]
-;         Unnecessary, deleted --> CMP AX,0
+ CMP AX,0
  JL L1
  MOV CX,WORD [BP+8]
  AND CX,WORD [BP+10]

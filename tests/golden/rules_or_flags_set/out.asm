@@ -6,7 +6,7 @@ main_: PUSH BP
  MOV AX,WORD [BP+4]
  MOV BX,WORD [BP+6]
  SUB AX,BX
-;         Unnecessary, deleted --> OR AX,AX
+ OR AX,AX
  JL L1
  AND AX,BX
 ;         Unnecessary, deleted --> OR AX,AX
