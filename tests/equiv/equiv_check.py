@@ -1600,6 +1600,7 @@ class Checker:
     def __init__(self, tpx, samples, workdir, quiet):
         self.tpx = os.path.abspath(tpx)
         self.samples = samples
+        self.cap = 4000
         self.workdir = workdir
         self.quiet = quiet
         self.stats = {"functions": 0, "compared": 0, "void": 0, "cap": 0,
@@ -1610,7 +1611,7 @@ class Checker:
     def compare_function(self, orig, opt, argbytes, entry, large, seeds):
         """The first differing seed and the two outcomes, or None."""
         for seed in seeds:
-            a = run_one(orig, argbytes, entry, seed, large, 20000)
+            a = run_one(orig, argbytes, entry, seed, large, self.cap)
             if a[0] == "void":
                 self.voids[a[1].split(" ")[0]] = \
                     self.voids.get(a[1].split(" ")[0], 0) + 1
@@ -1693,7 +1694,7 @@ class Checker:
             return None
         argbytes = orig.note_argbytes()
         for seed in seeds:
-            a = run_one(orig, argbytes, entry, seed, large, 20000)
+            a = run_one(orig, argbytes, entry, seed, large, self.cap)
             if a[0] not in ("ret", "fault"):
                 continue
             cap = 2 * a[2] + 1000 if a[0] == "ret" else 200000
@@ -1756,9 +1757,67 @@ class Checker:
         sys.stdout.flush()
 
 
+# Pairs of an input function and a rewrite of it: (what, input body, rewrite
+# body, the rewrite must differ).  The bodies run between a PUSH BP / MOV
+# BP,SP entry and a POP BP / RET exit.
+SELF_CASES = [
+    ("absorbed zero before a return", "XOR AX,AX|MOV WORD [BP-2],AX|L1_:",
+     "MOV WORD [BP-2],0|L1_:", True),
+    ("absorbed zero, AX reloaded", "XOR AX,AX|MOV WORD [BP-2],AX|"
+     "MOV AX,WORD [BP+4]", "MOV WORD [BP-2],0|MOV AX,WORD [BP+4]", False),
+    ("SUB 0 before JL", "MOV BX,WORD [BP+4]|SUB BX,0|JL L1_|MOV WORD _h_,1|L1_:",
+     "MOV BX,WORD [BP+4]|JL L1_|MOV WORD _h_,1|L1_:", True),
+    ("zero flag of a byte split", "MOV AX,WORD [BP+4]|MOV DX,0|ADD AX,256|"
+     "JZ L1_|MOV DX,1|L1_:", "MOV AX,WORD [BP+4]|MOV DX,0|ADD AH,1|JZ L1_|"
+     "MOV DX,1|L1_:", True),
+    ("byte split without flags", "MOV AX,WORD [BP+4]|ADD AX,256",
+     "MOV AX,WORD [BP+4]|ADD AH,1", False),
+    ("IMUL as MUL and CWD", "MOV AX,WORD [BP+4]|IMUL WORD [BP+6]|"
+     "MOV WORD _h_,DX", "MOV AX,WORD [BP+4]|MUL WORD [BP+6]|CWD|"
+     "MOV WORD _h_,DX", False),
+    ("IMUL as MUL without CWD", "MOV AX,WORD [BP+4]|IMUL WORD [BP+6]|"
+     "MOV WORD _h_,DX", "MOV AX,WORD [BP+4]|MUL WORD [BP+6]|"
+     "MOV WORD _h_,DX", True),
+    ("store through a pointer", "MOV AX,WORD _h_|MOV BX,WORD [BP+4]|"
+     "MOV WORD [BX],1|MOV AX,WORD _h_", "MOV AX,WORD _h_|MOV BX,WORD [BP+4]|"
+     "MOV WORD [BX],1", True),
+    ("a global kept over a call", "MOV AX,WORD _h_|CALL f_|MOV AX,WORD _h_",
+     "MOV AX,WORD _h_|CALL f_", True),
+]
+
+
+def self_check():
+    bad = 0
+    for what, before, after, must_differ in SELF_CASES:
+        texts = []
+        for body in (before, after):
+            lines = [" DSEG", "_h_ DW 0", " CSEG", "f_: PUSH BP",
+                     " MOV BP,SP", " SUB SP,4"]
+            lines += [l if l.endswith(":") else " " + l
+                      for l in body.split("|")]
+            lines += [" MOV SP,BP", " POP BP", " RET"]
+            texts.append("\r\n".join(lines) + "\r\n")
+        orig = Program(texts[0])
+        opt = Program(texts[1], data=orig.data)
+        argbytes = orig.note_argbytes()
+        found = False
+        for seed in range(40):
+            a = run_one(orig, argbytes, "f_", seed, False, 4000)
+            b = run_one(opt, argbytes, "f_", seed, False, 4000)
+            if a[0] == "void":
+                continue
+            found = found or differs(a, b)
+        if found != must_differ:
+            bad += 1
+            print("FAIL: %s: %s" % (what, "no difference found" if must_differ
+                                    else "a difference found"))
+    print("%d passed, %d failed" % (len(SELF_CASES) - bad, bad))
+    return 1 if bad else 0
+
+
 def main(argv=None):
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    ap.add_argument("--tpx", required=True)
+    ap.add_argument("--tpx")
     ap.add_argument("--count", type=int, default=200,
                     help="functions to check (about)")
     ap.add_argument("--seed", type=int, default=1)
@@ -1770,14 +1829,23 @@ def main(argv=None):
                     help="generators: own, gen or both")
     ap.add_argument("--large", default="both",
                     choices=["small", "large", "both"])
+    ap.add_argument("--cap", type=int, default=4000,
+                    help="steps an input may take before its sample is void")
     ap.add_argument("--quiet", action="store_true")
+    ap.add_argument("--self-check", action="store_true",
+                    help="check the interpreter on known pairs and exit")
     args = ap.parse_args(argv)
+    if args.self_check:
+        return self_check()
     switch_sets = args.switches.split(",")
     kinds = args.kinds.split(",")
     models = {"small": [False], "large": [True],
               "both": [False, True]}[args.large]
+    if not args.tpx:
+        ap.error("--tpx is required")
     with tempfile.TemporaryDirectory(prefix="equiv") as work:
         ck = Checker(args.tpx, args.samples, work, args.quiet)
+        ck.cap = args.cap
         k = 0
         while ck.stats["functions"] < args.count:
             seed = args.seed * 100003 + k

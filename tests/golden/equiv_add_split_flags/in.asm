@@ -1,0 +1,11 @@
+ CSEG
+main_: PUSH BP
+ MOV BP,SP
+ MOV AX,WORD [BP+4]
+ ADD AX,256
+ JZ L1_
+ SUB AX,512
+ MOV WORD _n_,AX
+L1_:
+ POP BP
+ RET

@@ -1,0 +1,11 @@
+ CSEG
+main_: PUSH BP
+ MOV BP,SP
+ MOV AX,WORD [BP+4]
+ IMUL WORD [BP+6]
+ CMP AL,15
+ JGE L1_
+ MOV WORD _h_,DX
+L1_:
+ POP BP
+ RET

@@ -1,0 +1,22 @@
+ CSEG
+_CALL EQU CALL
+_RET EQU RET
+main_: PUSH BP
+ MOV BP,SP
+ MOV AX,WORD [BP+4]
+ SUB AX,WORD [BP+6]
+ OR AX,AX
+ JGE L1_
+ SUB AX,WORD [BP+8]
+ OR AX,AX
+ JZ L1_
+ JL L2_
+ SUB AX,WORD [BP+8]
+;         Unnecessary, deleted --> OR AX,AX
+ JZ L1_
+ MOV WORD _n_,AX
+L1_:
+ MOV WORD _m_,AX
+L2_:
+ POP BP
+ _RET

@@ -1,0 +1,10 @@
+ CSEG
+get_: PUSH BP
+ MOV BP,SP
+ SUB SP,2
+ XOR AX,AX
+ MOV WORD [BP-2],AX
+L1_:
+ MOV SP,BP
+ POP BP
+ RET

@@ -1,0 +1,11 @@
+ CSEG
+main_: PUSH BP
+ MOV BP,SP
+ MOV BX,WORD [BP+4]
+ SUB BX,0
+ JL L1_
+ ADD WORD _n_,0
+ MOV AX,BX
+L1_:
+ POP BP
+ RET

@@ -1,0 +1,13 @@
+ CSEG
+_CALL EQU CALL
+_RET EQU RET
+main_: PUSH BP
+ MOV BP,SP
+ MOV BX,WORD [BP+4]
+ SUB BX,0
+ JL L1_
+;         Unnecessary, deleted --> ADD WORD _n_,0
+ MOV AX,BX
+L1_:
+ POP BP
+ _RET
