@@ -515,6 +515,8 @@ class Program:
             elif m in JUMPS or m == "JMP":
                 if self.labels.get(ins.extra, -1) > k:
                     note(ins.extra, defined)
+                elif m != "JMP":
+                    defined = set()     # out of a loop
                 if m == "JMP":
                     reachable = False
             elif m == "_RET":
@@ -570,6 +572,7 @@ class Machine:
         # return does not hand them back either).
         self.stale = set()
         self.ret_at = None
+        self.is_input = False
         self.data_lo = (self.r["DS"] * 16 + Data.BASE)
         self.data_hi = (self.r["DS"] * 16 + program.data.end + 16)
         for addr, val in start["mem"]:
@@ -615,13 +618,27 @@ class Machine:
 
     # operands
     def ea(self, o):
+        if self.stale:
+            for reg in o.regs:
+                self.fresh(reg)
         off = o.disp
         for reg in o.regs:
             off += self.r[reg]
         return off & 0xFFFF
 
+    def fresh(self, name):
+        """The input reads a register: not one that a LINE or the end of a
+        loop left behind (the optimizer takes those as dead)."""
+        if self.is_input and name in self.stale:
+            raise Void("stale " + name)
+
     def get(self, o, size=None):
         k = o.kind
+        if k in ("r16", "r8") and self.stale:
+            self.fresh(o.name)
+        if k == "mem" and self.stale:
+            for reg in o.regs:
+                self.fresh(reg)
         if k == "r16":
             if o.name == "DX" and self.dx_overflow:
                 raise Void("DX after an IMUL overflow")
@@ -695,8 +712,12 @@ class Machine:
             pc += 1
             m = ins.mnem
             if m in JUMPS:
+                to = self.target(ins.extra)
                 if JUMPS[m](self.flag):
-                    pc = self.target(ins.extra)
+                    pc = to
+                elif to < pc:
+                    # out of a loop: no register value is carried on
+                    self.stale.update(GENERAL)
                 continue
             if m == "JMP":
                 pc = self.target(ins.extra)
@@ -744,8 +765,11 @@ class Machine:
             size = self.size_of(a, b)
             bits = 8 * size
             mask = (1 << bits) - 1
-            x = self.get(a, size)
-            y = self.get(b, size) & mask
+            if m == "SUB" and a.kind != "mem" and a.text == b.text:
+                x = y = 0           # SUB r,r reads nothing
+            else:
+                x = self.get(a, size)
+                y = self.get(b, size) & mask
             c = 0
             if m in ("ADC", "SBB"):
                 c = 1 if self.flag("C") else 0
@@ -765,8 +789,11 @@ class Machine:
         elif m in ("AND", "OR", "XOR", "TEST"):
             a, b = ops
             size = self.size_of(a, b)
-            x = self.get(a, size)
-            y = self.get(b, size)
+            if m == "XOR" and a.kind != "mem" and a.text == b.text:
+                x = y = 0           # XOR r,r reads nothing
+            else:
+                x = self.get(a, size)
+                y = self.get(b, size)
             if m in ("AND", "TEST"):
                 res = x & y
             elif m == "OR":
@@ -815,6 +842,7 @@ class Machine:
             self.divide(m, ops)
             self.stale.discard("AX")
         elif m == "CWD":
+            self.fresh("AX")
             self.dx_written()
             self.stale.discard("DX")
             self.r["DX"] = 0xFFFF if self.r["AX"] & 0x8000 else 0
@@ -924,6 +952,7 @@ class Machine:
     def multiply(self, m, ops):
         if len(ops) != 1:
             raise Void("multiply form")
+        self.fresh("AX")
         a = ops[0]
         size = self.size_of(a)
         fl = self.flags
@@ -961,6 +990,7 @@ class Machine:
         fl["Z"] = fl["S"] = None
 
     def divide(self, m, ops):
+        self.fresh("AX")
         a = ops[0]
         size = self.size_of(a)
         y = self.get(a, size)
@@ -970,6 +1000,7 @@ class Machine:
         else:
             if self.dx_overflow:
                 raise Void("DX after an IMUL overflow")
+            self.fresh("DX")
             x = (self.r["DX"] << 16) | self.r["AX"]
             bits = 16
             self.dx_written()
@@ -1160,10 +1191,11 @@ def start_state(program, seed, large):
     return {"regs": regs, "flags": flags, "mem": mem}
 
 
-def run_one(program, argbytes, entry, seed, large, cap):
+def run_one(program, argbytes, entry, seed, large, cap, is_input=False):
     """('ret', state, steps) / ('fault',) / ('void', why) / ('cap',)."""
     m = Machine(program, argbytes, seed, large, start_state(program, seed,
                                                              large))
+    m.is_input = is_input
     try:
         steps = m.run(entry, cap)
     except Fault:
@@ -1514,6 +1546,7 @@ class OwnGen:
                 self.emit("DEC %s" % counter)
                 self.emit("JNZ %s" % top)
                 self.loop_used = False
+                self.have = set()
             elif r < 0.2:
                 self.emit("LINE %d" % self.rng.randint(1, 999))
                 self.have = {h for h in self.have if False}
@@ -1611,7 +1644,7 @@ class Checker:
     def compare_function(self, orig, opt, argbytes, entry, large, seeds):
         """The first differing seed and the two outcomes, or None."""
         for seed in seeds:
-            a = run_one(orig, argbytes, entry, seed, large, self.cap)
+            a = run_one(orig, argbytes, entry, seed, large, self.cap, True)
             if a[0] == "void":
                 self.voids[a[1].split(" ")[0]] = \
                     self.voids.get(a[1].split(" ")[0], 0) + 1
@@ -1694,7 +1727,7 @@ class Checker:
             return None
         argbytes = orig.note_argbytes()
         for seed in seeds:
-            a = run_one(orig, argbytes, entry, seed, large, self.cap)
+            a = run_one(orig, argbytes, entry, seed, large, self.cap, True)
             if a[0] not in ("ret", "fault"):
                 continue
             cap = 2 * a[2] + 1000 if a[0] == "ret" else 200000
@@ -1802,7 +1835,7 @@ def self_check():
         argbytes = orig.note_argbytes()
         found = False
         for seed in range(40):
-            a = run_one(orig, argbytes, "f_", seed, False, 4000)
+            a = run_one(orig, argbytes, "f_", seed, False, 4000, True)
             b = run_one(opt, argbytes, "f_", seed, False, 4000)
             if a[0] == "void":
                 continue
