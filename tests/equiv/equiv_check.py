@@ -452,15 +452,26 @@ class Program:
         at = {}
         for name, idx in self.labels.items():
             at.setdefault(idx, []).append(name)
+        jumped = set()          # labels that some jump or switch names
+        for ins in self.code:
+            if ins.mnem in JUMPS or ins.mnem == "JMP":
+                jumped.add(ins.extra)
+            elif ins.table:
+                jumped.update(lab for _, lab in ins.table[0])
+                jumped.add(ins.table[1])
         defined, snaps, reachable, result = set(), {}, True, {}
+        barrier = set()
 
         def note(target, state):
+            state = state - barrier
             if target in snaps:
                 snaps[target] &= state
             else:
                 snaps[target] = set(state)
 
         def load(reg):
+            for h in halves.get(reg, (reg,)):
+                barrier.discard(h)
             defined.update(halves.get(reg, (reg,)) if reg in halves else
                            ((reg,) if reg in every else ()))
             if reg in ("AL", "AH", "DL", "DH"):
@@ -470,12 +481,22 @@ class Program:
             names = at.get(k, [])
             if any(n in self.entries for n in names):
                 defined, snaps, reachable = set(), {}, True
+                barrier = set()
             elif names:
+                # The optimizer's view of a label: the paths into it merge;
+                # at a compiler label (no leading "_") that jumps reach the
+                # values go on but no later jump hands them on (a barrier);
+                # a loop head carries nothing; a label that nothing jumps
+                # to lets the values fall through (the exit of a function
+                # without an early return).
                 came = [snaps.pop(n) for n in names if n in snaps]
                 if came:
                     merged = set.intersection(*came)
                     defined = (defined & merged) if reachable else merged
-                elif not reachable:
+                    barrier &= defined
+                    if any(not n.startswith("_") for n in names):
+                        barrier = set(defined)
+                elif not reachable or any(n in jumped for n in names):
                     defined = set()
                 reachable = True
             if not reachable:
@@ -505,6 +526,7 @@ class Program:
                         for _, lab in ins.table[0]:
                             note(lab, set())
                         note(ins.table[1], set())
+                    defined = set()
                     reachable = False
                 elif name.startswith("_"):
                     defined = set(every)
@@ -657,8 +679,8 @@ class Machine:
 
     def put(self, o, val, size=None):
         k = o.kind
-        if o.name == "DX":
-            self.dx_written()
+        if o.name == "DX" and k == "r16":
+            self.dx_written()       # DL or DH alone leaves the rest of it
         self.stale.discard(o.name)
         if k == "r16":
             self.r[o.name] = val & 0xFFFF
@@ -1801,8 +1823,8 @@ SELF_CASES = [
     ("SUB 0 before JL", "MOV BX,WORD [BP+4]|SUB BX,0|JL L1_|MOV WORD _h_,1|L1_:",
      "MOV BX,WORD [BP+4]|JL L1_|MOV WORD _h_,1|L1_:", True),
     ("zero flag of a byte split", "MOV AX,WORD [BP+4]|MOV DX,0|ADD AX,256|"
-     "JZ L1_|MOV DX,1|L1_:", "MOV AX,WORD [BP+4]|MOV DX,0|ADD AH,1|JZ L1_|"
-     "MOV DX,1|L1_:", True),
+     "JZ L1_|MOV WORD _h_,1|L1_:", "MOV AX,WORD [BP+4]|MOV DX,0|ADD AH,1|"
+     "JZ L1_|MOV WORD _h_,1|L1_:", True),
     ("byte split without flags", "MOV AX,WORD [BP+4]|ADD AX,256",
      "MOV AX,WORD [BP+4]|ADD AH,1", False),
     ("IMUL as MUL and CWD", "MOV AX,WORD [BP+4]|IMUL WORD [BP+6]|"
