@@ -469,11 +469,17 @@ void track_flags(Run& run) {
         s.flags_register = first;
         return;
     }
+    // A write to the tracked register, to its whole register or to one of
+    // its halves changes the value the flags were set from: after XOR CX,CX
+    // / MOV CL,BYTE _c_ the flags no longer describe CX.
     RegisterRecord* tracked = s.flags_register;
-    bool changed = (tracked == first && (p & OPC_WRITES1)) ||
-                   (tracked == second && (p & OPC_EXCHANGE)) ||
-                   (tracked == record_at(run, R_AX) && (p & OPC_IMPL_AX)) ||
-                   (tracked == record_at(run, R_DX) && (p & OPC_IMPL_DX));
+    auto overlaps = [tracked](const RegisterRecord* r) {
+        return tracked && r && (is_part(tracked, r) || is_part(r, tracked));
+    };
+    bool changed = (overlaps(first) && (p & OPC_WRITES1)) ||
+                   (overlaps(second) && (p & OPC_EXCHANGE)) ||
+                   (overlaps(record_at(run, R_AX)) && (p & OPC_IMPL_AX)) ||
+                   (overlaps(record_at(run, R_DX)) && (p & OPC_IMPL_DX));
     if (changed) s.flags_setter = 0;
 }
 

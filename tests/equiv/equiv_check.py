@@ -1365,10 +1365,133 @@ class OwnGen:
             return self.const(True)
         return self.bmem()
 
+    def pattern(self):
+        """A short sequence of the shapes that the rules look for."""
+        rng = self.rng
+        e = self.emit
+        k = rng.randrange(10)
+        w = rng.choice(self.W)
+        if k == 0:          # a copy, then work on the copy
+            e("MOV AX,%s" % self.src_w())
+            self.load("AX")
+            e("MOV %s,AX" % w)
+            self.load(w)
+            e("%s %s,%s" % (rng.choice(["ADD", "SUB", "AND", "OR"]), w,
+                            self.const()))
+        elif k == 1:        # a zero high half, then a word compare
+            reg = rng.choice(["AX", "BX", "CX", "DX"])
+            lo, hi = self.HALVES[reg]
+            e("MOV %s,%s" % (lo, self.bmem()))
+            e("XOR %s,%s" % (hi, hi) if rng.random() < 0.5 else
+              "MOV %s,0" % hi)
+            self.load(reg)
+            e("CMP %s,%s" % (reg, rng.choice(["5", "200", "512", "0",
+                                               "256", "-1"])))
+            skip = self.new_label()
+            e("%s %s" % (rng.choice(list(gen_asm.CONDITIONAL)), skip))
+            e("MOV %s,%s" % (self.wmem(), reg))
+            self.label(skip)
+        elif k == 2:        # masks that leave a byte alone
+            reg = rng.choice(["AX", "BX", "CX", "DX"])
+            e("MOV %s,%s" % (reg, self.src_w()))
+            self.load(reg)
+            e("%s %s,%s" % (rng.choice(["AND", "OR", "XOR", "AND"]), reg,
+                            rng.choice(["0FFH", "0FF00H", "0", "255",
+                                        "0FF0FH", "768", "15"])))
+            if rng.random() < 0.5:
+                skip = self.new_label()
+                e("%s %s" % (rng.choice(["JZ", "JNZ", "JL", "JGE"]), skip))
+                e("MOV %s,%s" % (self.wmem(), reg))
+                self.label(skip)
+        elif k == 3:        # shifts by constants
+            reg = rng.choice(["AX", "BX", "DX", "SI"])
+            e("MOV %s,%s" % (reg, self.src_w()))
+            self.load(reg)
+            opn = rng.choice(["SHL", "SAR", "SHR"])
+            if rng.random() < 0.5:
+                e("MOV CL,%d" % rng.randint(1, 8))
+                self.load("CL")
+                e("%s %s,CL" % (opn, reg))
+            else:
+                for _ in range(rng.randint(1, 4)):
+                    e("%s %s,1" % (opn, reg))
+            e("MOV %s,%s" % (self.wmem(), reg))
+        elif k == 4:        # multiply and divide by constants
+            e("MOV AX,%s" % self.src_w())
+            self.load("AX")
+            reg = rng.choice(["BX", "CX"])
+            c = rng.choice(gen_asm.MUL_CONSTANTS + gen_asm.DIV_CONSTANTS +
+                           [-2, -4, 1])
+            e("MOV %s,%d" % (reg, c))
+            self.load(reg)
+            if rng.random() < 0.5:
+                e("%s %s" % (rng.choice(["IMUL", "MUL"]), reg))
+            else:
+                e("CWD" if rng.random() < 0.6 else "XOR DX,DX")
+                e("%s %s" % (rng.choice(["IDIV", "DIV"]), reg))
+            self.load("DX")
+            e("MOV %s,%s" % (self.wmem(), rng.choice(["AX", "AX", "DX"])))
+        elif k == 5:        # push and pop pairs
+            e("PUSH %s" % (self.wmem() if rng.random() < 0.5 else
+                           rng.choice(self.have_w() or ["BP"])))
+            e("POP %s" % w)
+            self.load(w)
+        elif k == 6:        # a memory operand used again
+            m = self.wmem()
+            e("MOV %s,%s" % (w, m))
+            self.load(w)
+            if rng.random() < 0.5:
+                e("MOV %s,%s" % (self.wmem(), rng.choice(self.have_w())))
+            other = rng.choice(self.W)
+            e("MOV %s,%s" % (other, m))
+            self.load(other)
+            e("ADD %s,%s" % (other, m))
+        elif k == 7:        # jumps over jumps
+            a, b = self.new_label(), self.new_label()
+            self.condition(a)
+            e("JMP %s" % b)
+            self.label(a)
+            e("MOV %s,%s" % (self.wmem(), self.const()))
+            self.label(b)
+        elif k == 8:        # long arithmetic
+            e("MOV AX,%s" % self.wmem())
+            e("MOV DX,%s" % self.wmem())
+            self.load("AX")
+            self.load("DX")
+            opn = rng.choice(["ADD", "SUB"])
+            e("%s AX,%s" % (opn, rng.choice(["0", "1", "256", self.wmem()])))
+            e("%s DX,%s" % ("ADC" if opn == "ADD" else "SBB",
+                            rng.choice(["0", "1", self.wmem()])))
+            e("MOV %s,AX" % self.wmem())
+            e("MOV %s,DX" % self.wmem())
+        else:               # a compare with zero after arithmetic
+            e("MOV AX,%s" % self.src_w())
+            self.load("AX")
+            opn = rng.choice(["ADD", "SUB", "AND", "OR", "XOR", "INC", "DEC",
+                              "NEG", "SHL", "SAR"])
+            if opn in ("INC", "DEC", "NEG"):
+                e("%s AX" % opn)
+            elif opn in ("SHL", "SAR"):
+                e("%s AX,1" % opn)
+            else:
+                e("%s AX,%s" % (opn, self.src_w()))
+            e(rng.choice(["CMP AX,0", "OR AX,AX", "TEST AX,AX"]))
+            skip = self.new_label()
+            e("%s %s" % (rng.choice(list(gen_asm.CONDITIONAL)), skip))
+            if rng.random() < 0.4:
+                skip2 = self.new_label()
+                e("%s %s" % (rng.choice(list(gen_asm.CONDITIONAL)), skip2))
+                e("MOV %s,1" % self.wmem())
+                self.label(skip2)
+            e("MOV %s,AX" % self.wmem())
+            self.label(skip)
+
     def op(self):
         """One instruction; keeps `have` up to date."""
         rng = self.rng
         e = self.emit
+        if rng.random() < 0.3:
+            return self.pattern()
         r = rng.random()
         hw = self.have_w()
         hb = self.have_b()

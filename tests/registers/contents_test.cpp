@@ -393,8 +393,9 @@ TEST(TrackFlags, FollowsTheRegisterThatSetTheFlags) {
     EXPECT_EQ(s.flags_setter, 0);
     EXPECT_EQ(s.flags_register, t.reg(R_CL));
     after(5);
-    after(6);  // a write to AX leaves a tracker naming AL
     EXPECT_EQ(s.flags_setter, opcode_entry(OP_AND)->properties);
+    after(6);  // a write to AX changes AL: the flags describe it no more
+    EXPECT_EQ(s.flags_setter, 0);
     after(7);
     EXPECT_EQ(s.flags_register, t.reg(R_DX));
     after(8);  // CWD writes DX

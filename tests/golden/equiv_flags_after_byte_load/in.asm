@@ -1,0 +1,11 @@
+ CSEG
+main_: PUSH BP
+ MOV BP,SP
+ XOR CX,CX
+ MOV CL,BYTE _c_
+ CMP CX,0
+ JZ L1_
+ MOV WORD _n_,CX
+L1_:
+ POP BP
+ RET
