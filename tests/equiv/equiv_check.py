@@ -1692,6 +1692,13 @@ class OwnGen:
                 self.emit("JNZ %s" % top)
                 self.loop_used = False
                 self.have = set()
+            elif r < 0.19 and depth > 0:
+                # return expr: straight to the function's exit
+                self.emit("MOV AX,%s" % self.src_w())
+                if rng.random() < 0.3:
+                    self.emit("MOV DX,%s" % self.src_w())
+                self.emit("JMP %s" % self.exit)
+                return
             elif r < 0.2:
                 self.emit("LINE %d" % self.rng.randint(1, 999))
                 self.have = {h for h in self.have if False}
@@ -1717,6 +1724,7 @@ class OwnGen:
         self.nargs = rng.randint(0, 3)
         self.argbase = 6 if self.large else 4
         self.loop_used = False
+        self.exit = self.new_label()
         self.emit = lambda t: self.code.append(" " + t)
         self.code.append(" PUBLIC %s" % name)
         self.code.append("%s: PUSH BP" % name)
@@ -1728,6 +1736,7 @@ class OwnGen:
             self.load("AX")
         if rng.random() < 0.5:
             self.emit("MOV DX,%s" % self.src_w())
+        self.code.append(self.exit + ":")
         self.emit("MOV SP,BP")
         self.emit("POP BP")
         self.emit("LRET" if self.large else "RET")
