@@ -23,6 +23,14 @@ What the interpreter assumes, the same for both programs:
     input that makes the sample void, in the output it is a miscompile.
   * Loops are bounded by a step cap; a sample whose input hits the cap is
     void.
+  * The compiler's conventions that the optimizer relies on are kept: no
+    register value is carried past a LINE directive or out of a loop (the
+    input may not read one there, and a return does not hand it back); a
+    return hands back AX and DX only when every path loaded them since the
+    last statement boundary (the optimizer's barrier at compiler labels);
+    after a word IMUL, DX is the sign extension of the int product (read
+    after an overflow the sample is void, and a return does not hand it
+    back, since the optimizer may write MUL there).
 
 A difference is reduced by deleting lines of the failing function while the
 difference stays, and printed with the input, the output and both end
