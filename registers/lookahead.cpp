@@ -72,14 +72,20 @@ bool needed_by_snapshot(const Run& run, const LabelEntry* e, const RegisterRecor
     return !(e->snapshot[i]->flags & (REG_UNDEFINED | REG_BARRIER));
 }
 
+Line* walk_for_reader(Run& run, const RegisterRecord* r, Line* x, bool from_x);
+
 // A jump ends the search: the value is needed unless the target is behind
-// us (a backward jump) or its snapshot says otherwise.
+// us (a backward jump) or its snapshot says otherwise.  A conditional jump
+// whose target does not need the value also falls through: the answer is
+// then the jump when the value is read on that path (JZ L / MOV WORD _h_,DX
+// needs DX even when the jumps to L recorded it undefined).
 Line* at_jump(Run& run, Line* y, const RegisterRecord* r) {
     LabelEntry* e = label_find(run, y->operand1.text);
     if (!e) return y;
     if (e->flags & LABEL_DEFINED) return nullptr;
-    if (e->flags & LABEL_SNAPSHOT) return needed_by_snapshot(run, e, r) ? y : nullptr;
-    return y;
+    if (!(e->flags & LABEL_SNAPSHOT) || needed_by_snapshot(run, e, r)) return y;
+    if (!has_property(y, OPC_CONDJUMP)) return nullptr;
+    return walk_for_reader(run, r, y, false) ? y : nullptr;
 }
 
 // The search meets a labelled line Y.  Sets AfterLabel when the label is
@@ -131,8 +137,6 @@ Write write_of(const Run& run, const Line* y, const RegisterRecord* r) {
     if (register_table[w].whole != family) return Write::Whole;  // an implied write
     return is_part(written, r) ? Write::Whole : Write::Part;
 }
-
-Line* walk_for_reader(Run& run, const RegisterRecord* r, Line* x, bool from_x);
 
 // The search goes on from the labelled line Y, Y's own instruction included.
 Line* beyond_label(Run& run, const RegisterRecord* r, Line* y) {

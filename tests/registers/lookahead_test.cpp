@@ -102,6 +102,20 @@ TEST(NextReader, JumpsConsultTheLabelTable) {
     EXPECT_TRUE(with_snapshot(OPND_ACC | REG_UNKNOWN));
     EXPECT_FALSE(with_snapshot(OPND_ACC | REG_UNDEFINED));
     EXPECT_FALSE(with_snapshot(OPND_ACC | KIND_NUMBER | REG_BARRIER));
+
+    // The target does not need the value, but the path that falls through
+    // the conditional jump reads it: the jump is the answer.  JMP has no
+    // such path.
+    for (const char* code : {" MOV AX,5\n JZ L8_\n PUSH AX", " MOV AX,5\n JMP L8_\n PUSH AX"}) {
+        RegisterRun u(code);
+        LabelEntry* e = label_create(u.run(), "L8_");
+        e->flags = LABEL_SNAPSHOT;
+        RegisterSnapshot undefined{static_cast<uint16_t>(OPND_ACC | REG_UNDEFINED), 0, ""};
+        e->snapshot[R_AX] = &undefined;
+        Line* expected = u.line(1)->mnemonic[1] == 'Z' ? u.line(1) : nullptr;
+        EXPECT_EQ(next_reader(u.run(), u.reg(R_AX), u.line(0)), expected) << code;
+        e->snapshot[R_AX] = nullptr;
+    }
 }
 
 TEST(NextReader, LabelsWhoseNameBeginsWithAnUnderscore) {
