@@ -11,6 +11,7 @@
 #include "driver/run.h"
 #include "flow/labels.h"
 #include "registers/contents.h"
+#include "source/text.h"
 #include "source/pipeline.h"
 #include "source/symbols.h"
 
@@ -20,6 +21,18 @@ namespace {
 
 bool is_line_directive(const Line* y) { return is_opcode(y->opcode, OP_LINE); }
 bool is_hand_written(const Line* y) { return y->mnemonic[0] >= 'a' && y->mnemonic[0] <= 'z'; }
+// An instruction the opcode table does not know that may read the flags
+// left before it: a conditional jump such as JNC or JS, a rotate through
+// the carry, or a copy of the flags.  Directives and the rest are skipped.
+bool unlisted_flags_reader(const Line* y) {
+    const char* m = y->mnemonic;
+    if (m[0] == 'J') return true;
+    constexpr const char* readers[] = {"RCL", "RCR", "PUSHF", "LAHF", "INTO"};
+    for (const char* r : readers)
+        if (same_text(m, r)) return true;
+    return false;
+}
+
 bool has_property(const Line* y, uint16_t property) {
     return y->opcode && (y->opcode->properties & property);
 }
@@ -47,7 +60,10 @@ int walk_for_flags(Run& run, Line* x) {
         if (is_dead(y)) continue;
         if (y->label[0]) return 0;
         if (is_hand_written(y)) return 0;
-        if (!y->opcode) continue;
+        if (!y->opcode) {
+            if (unlisted_flags_reader(y)) return 1;
+            continue;
+        }
         switch (flags_at(y)) {
         case FlagsVerdict::Read: return 1;
         case FlagsVerdict::Changed: return 0;
