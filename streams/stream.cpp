@@ -250,26 +250,23 @@ void stream_create_output(Run& run, Stream& s) {
     s.mode |= MODE_OPEN | MODE_WRITING;
 }
 
-void stream_close_input(Run& run, Stream& s) {
+// Closes the stream's file (never a handle the run was given) and clears
+// its mode; a failed close is reported with `message`.
+static void close_stream(Run& run, Stream& s, const char* message) {
     if (!(s.mode & MODE_OPEN)) return;
     if (own_handle(run, s.handle) && ::close(s.handle) != 0) {
         set_error(run, dos_error_number(errno));
         s.mode = 0;
-        file_error(run, "Error closing input file: ", s);
+        file_error(run, message, s);
     }
     s.handle = -1;
     s.mode = 0;
 }
 
+void stream_close_input(Run& run, Stream& s) { close_stream(run, s, "Error closing input file: "); }
+
 void stream_close_output(Run& run, Stream& s) {
-    if (!(s.mode & MODE_OPEN)) return;
-    if (own_handle(run, s.handle) && ::close(s.handle) != 0) {
-        set_error(run, dos_error_number(errno));
-        s.mode = 0;
-        file_error(run, "Error closing output file: ", s);
-    }
-    s.handle = -1;
-    s.mode = 0;
+    close_stream(run, s, "Error closing output file: ");
 }
 
 void stream_flush(Run& run, Stream& s) {
