@@ -106,10 +106,6 @@ void write_header_lines(Run& run) {
     if (run.on(SW_H)) stream_write_line(run, " PUBLIC _HELP_", header);
 }
 
-bool lower_case_mnemonic(const Line* line) {
-    return line->mnemonic[0] >= 'a' && line->mnemonic[0] <= 'z';
-}
-
 // Main-loop step 5: the operand context, with a register operand's flags
 // refreshed from its record.
 void load_operand(Operand* d, Operand*& op, const char*& text, uint32_t& length,
@@ -121,6 +117,17 @@ void load_operand(Operand* d, Operand*& op, const char*& text, uint32_t& length,
     if (reg) d->flags = static_cast<uint16_t>(reg->flags & ~0x00F0);
     flags = d->flags;
 }
+
+}  // namespace
+
+void load_operand_context(Run& run, Line* line) {
+    load_operand(&line->operand1, run.current_op1, run.op1_text, run.op1_length,
+                 run.op1_flags, run.op1_reg);
+    load_operand(&line->operand2, run.current_op2, run.op2_text, run.op2_length,
+                 run.op2_flags, run.op2_reg);
+}
+
+namespace {
 
 void clear_context(Run& run) {
     run.current_props = 0;
@@ -135,7 +142,7 @@ void clear_context(Run& run) {
 // Steps 3 to 16 for a live line; returns when the line is dealt with.
 void process_line(Run& run, Line* line) {
     run.current_props = run.current_opcode ? run.current_opcode->properties : 0;
-    if (lower_case_mnemonic(line)) {
+    if (is_hand_written(line)) {
         reset_registers(run, REG_UNDEFINED, REG_UNDEFINED);
         run.registers.flags_setter = 0;
         run.registers.flags_register = nullptr;
@@ -145,10 +152,7 @@ void process_line(Run& run, Line* line) {
         if (line->label[0]) run.flow.code_unreachable = 0;
         return;
     }
-    load_operand(&line->operand1, run.current_op1, run.op1_text, run.op1_length,
-                 run.op1_flags, run.op1_reg);
-    load_operand(&line->operand2, run.current_op2, run.op2_text, run.op2_length,
-                 run.op2_flags, run.op2_reg);
+    load_operand_context(run, line);
     run.carried_flags = run.registers.compare_register;
     run.registers.compare_register = nullptr;
 

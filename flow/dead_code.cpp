@@ -16,10 +16,6 @@ namespace tpx {
 
 namespace {
 
-bool is_jump(const Opcode* op) {
-    return is_opcode(op, OP_JMP) || (op && (op->properties & OPC_CONDJUMP));
-}
-
 // A reachable line: after « _RET» or « JMP L7» nothing falls through,
 // unless the JMP goes to the very next line (« JMP L7» / «L7:»).
 int reachable_line(Run& run) {

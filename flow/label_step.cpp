@@ -34,11 +34,6 @@ bool is_function_entry(const Run& run) {
     return is_enter(run.current_opcode);
 }
 
-// The label without its colon: « L5:» names L5.
-std::string label_name(const Line* line) {
-    return std::string(line->label, std::strlen(line->label) - 1);
-}
-
 // The line right after « JMP WORD _tab_[BX]» or « CALL _SWITCH» passes as it
 // is, whatever it holds.
 bool passes_after_table_jump(Run& run) {

@@ -57,6 +57,11 @@ LabelEntry* find_or_create(Run& run, const char* name) {
 
 }  // namespace
 
+std::string label_name(const Line* line) {
+    size_t n = std::strlen(line->label);
+    return std::string(line->label, n ? n - 1 : 0);
+}
+
 LabelEntry* label_find(Run& run, const char* name) {
     LabelEntry** link = &run.flow.labels;
     for (LabelEntry* e = *link; e; link = &e->next, e = e->next) {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string>
 
 #include "registers/registers.h"
 
@@ -36,6 +37,9 @@ struct LabelEntry {
     RegisterSnapshot* snapshot[GENERAL_REGISTERS];
     char* name() { return reinterpret_cast<char*>(this + 1); }
 };
+
+// The name a label line defines: its label without the colon (« L5:» names L5).
+std::string label_name(const Line* line);
 
 LabelEntry* label_find(Run& run, const char* name);
 LabelEntry* label_create(Run& run, const char* name);

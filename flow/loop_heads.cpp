@@ -31,10 +31,6 @@ namespace {
 
 constexpr int64_t LOOK_LIMIT = 4096;
 
-bool is_jump(const Opcode* op) {
-    return is_opcode(op, OP_JMP) || (op && (op->properties & OPC_CONDJUMP));
-}
-
 bool is_push_bp(Run& run, const Line* line) {
     return is_opcode(line->opcode, OP_PUSH) && line->operand1.reg == &run.registers.record[R_BP];
 }
@@ -67,8 +63,6 @@ void note_references(Run& run, const Line* line, int64_t at) {
     if (const char* comma = std::strchr(field, ',')) note_reference(run, comma + 1, at);
 }
 
-bool is_lower_case(const Line* line) { return line->mnemonic[0] >= 'a' && line->mnemonic[0] <= 'z'; }
-
 // « JMP WORD [BX]» or « _CALL _SWITCH»: the lines after it are a jump table.
 bool starts_table(const Line* line) {
     if (is_opcode(line->opcode, OP_JMP))
@@ -85,7 +79,7 @@ struct Reachability {
     // 1 when the jumps that `line` holds will stay in the code.
     bool keeps(const Line* line) {
         bool labelled = line->label[0] != '\0';
-        if (is_lower_case(line)) {
+        if (is_hand_written(line)) {
             if (labelled) dead = false;
             return true;
         }
@@ -102,7 +96,7 @@ struct Reachability {
     // the very next line leaves the code reachable, but that line carries a
     // label, which makes it so anyway.)
     void pass(const Line* line) {
-        if (dead || is_lower_case(line) || table != 0) return;
+        if (dead || is_hand_written(line) || table != 0) return;
         if (starts_table(line))
             table = 1;
         else if (is_opcode(line->opcode, OP_JMP) || is_opcode(line->opcode, OP_RET))

@@ -20,7 +20,6 @@ namespace tpx {
 namespace {
 
 bool is_line_directive(const Line* y) { return is_opcode(y->opcode, OP_LINE); }
-bool is_hand_written(const Line* y) { return y->mnemonic[0] >= 'a' && y->mnemonic[0] <= 'z'; }
 // An instruction the opcode table does not know that may read the flags
 // left before it: a conditional jump such as JNC or JS, a rotate through
 // the carry, or a copy of the flags.  Directives and the rest are skipped.
@@ -36,10 +35,6 @@ bool unlisted_flags_reader(const Line* y) {
 bool has_property(const Line* y, uint16_t property) {
     return y->opcode && (y->opcode->properties & property);
 }
-bool is_jump(const Line* y) {
-    return has_property(y, OPC_CONDJUMP) || is_opcode(y->opcode, OP_JMP);
-}
-
 // ---- flags needed ---------------------------------------------------------------
 
 enum class FlagsVerdict { Read, Changed, Undecided };
@@ -120,9 +115,7 @@ AtLabel at_label(Run& run, Line* y, const Opcode* before, const RegisterRecord* 
                  Line*& answer) {
     answer = nullptr;
     if (y->label[0] != '_') return AtLabel::AtLabel;
-    std::string name(y->label);
-    if (!name.empty()) name.pop_back();  // the colon
-    LabelEntry* e = label_find(run, name.c_str());
+    LabelEntry* e = label_find(run, label_name(y).c_str());
     if (!e) {
         if (is_opcode(before, OP_JMP)) {
             answer = y;
@@ -177,7 +170,7 @@ Line* walk_for_reader(Run& run, const RegisterRecord* r, Line* x, bool from_x) {
             }
             label_seen = false;
             if (go_on == AtLabel::AtLabel && y->opcode) {
-                if (is_jump(y)) return at_jump(run, y, r);
+                if (is_jump(y->opcode)) return at_jump(run, y, r);
                 if (y->marks & reads) return y;
                 if (y->marks & writes) return write_of(run, y, r) == Write::Whole ? nullptr : y;
             }

@@ -52,7 +52,7 @@ bool high_word_read(Run& run) {
     RegisterRecord* dx = reg(run, R_DX);
     Line* u = next_reader(run, dx, run.current_line);
     if (!u) return false;
-    if (line_has(u, OPC_CONDJUMP) || line_is(u, OP_JMP) || u->label[0]) return true;
+    if (is_jump(u->opcode) || u->label[0]) return true;
     return line_is(u, OP_CALL) || is_part(dx, u->operand1.reg) || is_part(dx, u->operand2.reg);
 }
 

@@ -101,5 +101,7 @@ char* copy_text(Run& run, const char* text, int size);
 Line* make_line(Run& run, const char* text, int length);
 
 inline bool is_dead(const Line* l) { return l->label[0] == ';'; }
+// Code written by hand (a lower-case mnemonic): passed through untouched.
+inline bool is_hand_written(const Line* l) { return l->mnemonic[0] >= 'a' && l->mnemonic[0] <= 'z'; }
 
 }  // namespace tpx

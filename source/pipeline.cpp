@@ -187,7 +187,7 @@ Line* next_live_line_via(Run& run, Line* after, Level level) {
         l = m;
         if (is_dead(m)) continue;
         if (m->label[0]) return nullptr;
-        if (m->mnemonic[0] >= 'a' && m->mnemonic[0] <= 'z') return nullptr;
+        if (is_hand_written(m)) return nullptr;
         if (!m->opcode) continue;
         return m;
     }

@@ -63,6 +63,10 @@ inline const Opcode* opcode_entry(IntegerOpcode op) { return &integer_opcodes[op
 inline bool is_opcode(const Opcode* entry, IntegerOpcode op) {
     return entry == &integer_opcodes[op];
 }
+// JMP or a conditional jump.
+inline bool is_jump(const Opcode* entry) {
+    return is_opcode(entry, OP_JMP) || (entry && (entry->properties & OPC_CONDJUMP));
+}
 
 // ---- the symbol table -----------------------------------------------------
 enum class SymbolKind : uint8_t { None, Register, Opcode, LibraryCall };

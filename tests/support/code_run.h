@@ -77,8 +77,7 @@ public:
         r.current_line = l;
         r.current_opcode = l->opcode;
         r.current_props = l->opcode ? l->opcode->properties : 0;
-        load(&l->operand1, r.current_op1, r.op1_text, r.op1_length, r.op1_flags, r.op1_reg);
-        load(&l->operand2, r.current_op2, r.op2_text, r.op2_length, r.op2_flags, r.op2_reg);
+        load_operand_context(r, l);
         r.carried_flags = r.registers.compare_register;
         r.registers.compare_register = nullptr;
         r.lookahead[0] = next_live_line(r, l);
@@ -120,16 +119,6 @@ public:
     const std::string& console() const { return console_; }
 
 private:
-    static void load(Operand* d, Operand*& op, const char*& text, uint32_t& length,
-                     uint16_t& flags, RegisterRecord*& reg) {
-        op = d;
-        text = d->text;
-        length = d->length;
-        reg = d->reg;
-        if (reg) d->flags = static_cast<uint16_t>(reg->flags & ~0x00F0);
-        flags = d->flags;
-    }
-
     int read_end_ = -1;
     std::string console_;
     std::unique_ptr<tpx::Run> run_;
