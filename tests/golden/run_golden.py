@@ -95,7 +95,7 @@ def main():
                 compare("console (stdio mode)", want_console,
                         normal(r.stderr, "console", problems), problems)
     if problems:
-        print(f"golden case {os.path.basename(case)} failed:")
+        print(f"golden case {os.path.relpath(case, os.path.dirname(os.path.abspath(__file__)))} failed:")
         for p in problems:
             print(p)
         return 1
