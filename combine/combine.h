@@ -2,6 +2,8 @@
 // divide-by-constant rewrite of the main loop and the 80186 byte encoding.
 #pragma once
 
+#include <cstdint>
+
 #include "source/line.h"
 
 namespace tpx {
@@ -19,6 +21,12 @@ void store_postponement(Run& run, Line* line);      // top level
 
 // Main-loop step for XOR and CWD: 1 when it dealt with the line.
 int divide_rewrite(Run& run);
+
+// Multiplication of AX by a constant as shifts and additions.  u is a MUL
+// or IMUL line, k the register that holds the constant n: u's operand, or
+// AX when u's operand is the other factor.  1 when u was annotated and its
+// replacement inserted after it, else 0.
+int constant_multiply_reduction(Run& run, Line* u, RegisterRecord* k, uint16_t n);
 
 // Rewrites an 80186 instruction line as data bytes before it is written.
 void encode_80186(Run& run, Line* line);

@@ -12,6 +12,7 @@ void push_pop_pairing_load(Run&, Line*) {}
 void push_pop_pairing_push(Run&, Line*) {}
 void store_postponement(Run&, Line*) {}
 int divide_rewrite(Run&) { return 0; }
+int constant_multiply_reduction(Run&, Line*, RegisterRecord*, uint16_t) { return 0; }
 void encode_80186(Run&, Line*) {}
 
 int rule_push(Run&) { return 0; }
