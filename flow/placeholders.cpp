@@ -12,12 +12,6 @@ void cleanup_function_entry(Run&, const char*) {}
 int call_site_cleanup(Run&) { return 0; }
 void remove_redundant_code(Run&) {}
 
-void collapse_jump_chains(Run& run, Stream& output) {
-    Stream& code = run.stream(CODE_STREAM);
-    stream_to_reading(run, code);
-    stream_copy(run, code, output);
-}
-
 int rule_ret(Run&) { return 0; }
 
 }  // namespace tpx

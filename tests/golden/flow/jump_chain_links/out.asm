@@ -1,0 +1,24 @@
+ CSEG
+_CALL EQU CALL
+_RET EQU RET
+main_: PUSH BP
+ MOV BP,SP
+ CMP WORD _x_,0
+ JZ L1
+ CMP WORD _x_,1
+ JZ L5
+ INC WORD _c_
+ JMP L3
+L2:
+ JMP L3
+L1:
+ JMP L3
+L5:
+L6:
+ JMP L7
+L3:
+ INC WORD _d_
+ JMP L7
+L7:
+ POP BP
+ _RET

@@ -1,0 +1,32 @@
+ CSEG
+main_: PUSH BP
+ MOV BP,SP
+ CMP WORD _x_,0
+ JZ L1
+ CMP WORD _x_,1
+ JZ L2
+ INC WORD _e_
+ JMP L3
+L4:
+ JMP L5
+L1: INC WORD _c_
+ JMP L9
+L3:
+ JMP L4
+L5:
+ JMP L4
+L2:
+ MOV BX,WORD _y_
+ JMP WORD [BX]
+ DW 2
+ DW L6
+ DW L1
+ DW L3
+L6:
+ JMP WORD [BX+2]
+ DW 1
+L7:
+ JMP L1
+L9:
+ POP BP
+ RET

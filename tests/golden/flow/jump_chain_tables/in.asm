@@ -1,0 +1,25 @@
+ CSEG
+main_: PUSH BP
+ MOV BP,SP
+ MOV AX,WORD _x_
+ _CALL _SWITCH
+ DW L1
+ DW 3,L1
+ DW 4,L2
+L1:
+ JMP L3
+L2:
+ INC WORD _c_
+ JMP L4
+L3:
+ INC WORD _d_
+L4:
+ MOV BX,WORD _y_
+ JMP WORD [BX]
+ DW L1
+ DW L1
+ DW 5,L2
+L5:
+ DW L1
+ POP BP
+ RET
