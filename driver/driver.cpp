@@ -19,6 +19,7 @@
 #include "combine/combine.h"
 #include "flow/flow.h"
 #include "registers/contents.h"
+#include "rules/handlers.h"
 #include "source/editing.h"
 #include "source/pipeline.h"
 #include "source/symbols.h"

@@ -13,6 +13,7 @@
 #include "driver/run.h"
 #include "registers/contents.h"
 #include "registers/registers.h"
+#include "rules/handlers.h"
 #include "source/editing.h"
 #include "source/symbols.h"
 #include "source/text.h"

@@ -5,10 +5,11 @@
 // the driver is still to apply the general register update.
 #pragma once
 
+#include "source/symbols.h"
+
 namespace tpx {
 
 struct Run;
-using RuleHandler = int (*)(Run&);
 
 // The two shared handlers.
 int rule_done(Run&);     // line left unchanged, registers not updated

@@ -8,31 +8,44 @@
 
 #include <cstdint>
 
-#include "rules/handlers.h"
-
 namespace tpx {
 
 struct RegisterRecord;
 struct LibraryRow;
 struct Run;
 
+// A rule handler works on the run's current line; 1 when it dealt with the
+// line completely, 0 when the general register update is still to come.
+using RuleHandler = int (*)(Run&);
+
 // ---- opcode property bits -------------------------------------------------
-constexpr uint16_t OPC_EXCHANGE   = 0x0001;
-constexpr uint16_t OPC_WRITES1    = 0x0002;
-constexpr uint16_t OPC_IMPL_AX    = 0x0004;
-constexpr uint16_t OPC_IMPL_DX    = 0x0008;
-constexpr uint16_t OPC_CARRY      = 0x0010;
-constexpr uint16_t OPC_FLAGS_LOST = 0x0020;
-constexpr uint16_t OPC_READS2     = 0x0040;
-constexpr uint16_t OPC_READS1     = 0x0080;
-constexpr uint16_t OPC_CONDJUMP   = 0x0100;
-constexpr uint16_t OPC_ZJUMP      = 0x0200;
-constexpr uint16_t OPC_SIGNED     = 0x0400;
-constexpr uint16_t OPC_COMMUTE    = 0x0800;
-constexpr uint16_t OPC_DEST1      = 0x1000;
-constexpr uint16_t OPC_FARITH     = 0x2000;
-constexpr uint16_t OPC_RESULT     = 0x4000;
-constexpr uint16_t OPC_ZFLAG      = 0x8000;
+constexpr uint16_t OPC_EXCHANGE   = 0x0001;  // also writes its second operand
+constexpr uint16_t OPC_WRITES1    = 0x0002;  // writes its first operand
+constexpr uint16_t OPC_IMPL_AX    = 0x0004;  // writes AX without naming it
+constexpr uint16_t OPC_IMPL_DX    = 0x0008;  // writes DX without naming it
+constexpr uint16_t OPC_CARRY      = 0x0010;  // sets the flags, carry included
+constexpr uint16_t OPC_FLAGS_LOST = 0x0020;  // leaves flags no rule uses
+constexpr uint16_t OPC_READS2     = 0x0040;  // reads its second operand
+constexpr uint16_t OPC_READS1     = 0x0080;  // reads its first operand, no write
+constexpr uint16_t OPC_CONDJUMP   = 0x0100;  // conditional jump
+constexpr uint16_t OPC_ZJUMP      = 0x0200;  // jumps on the zero flag alone
+constexpr uint16_t OPC_SIGNED     = 0x0400;  // jumps on a signed comparison
+constexpr uint16_t OPC_COMMUTE    = 0x0800;  // its operands may be swapped
+constexpr uint16_t OPC_DEST1      = 0x1000;  // writes its first operand, no read
+constexpr uint16_t OPC_FARITH     = 0x2000;  // 8087 arithmetic with a memory form
+constexpr uint16_t OPC_RESULT     = 0x4000;  // computes a new value into operand 1
+constexpr uint16_t OPC_ZFLAG      = 0x8000;  // sets zero and sign from its result
+
+// The same bits under the short names the opcode list writes.
+namespace opcode_bits {
+constexpr uint16_t NONE = 0;
+constexpr uint16_t EXCHANGE = OPC_EXCHANGE, WRITES1 = OPC_WRITES1, IMPL_AX = OPC_IMPL_AX,
+                   IMPL_DX = OPC_IMPL_DX, CARRY = OPC_CARRY, FLAGS_LOST = OPC_FLAGS_LOST,
+                   READS2 = OPC_READS2, READS1 = OPC_READS1, CONDJUMP = OPC_CONDJUMP,
+                   ZJUMP = OPC_ZJUMP, SIGNED = OPC_SIGNED, COMMUTE = OPC_COMMUTE,
+                   DEST1 = OPC_DEST1, FARITH = OPC_FARITH, RESULT = OPC_RESULT,
+                   ZFLAG = OPC_ZFLAG;
+}  // namespace opcode_bits
 
 struct Opcode {
     const char* name;
@@ -40,21 +53,24 @@ struct Opcode {
     RuleHandler handler;
 };
 
-// Positions in the integer table, for the entries the code names.
+// Positions in the three tables (source/opcodes.def), OP_<id> for each row.
 enum IntegerOpcode : int {
-    OP_LINE, OP_MOV, OP_PUSH, OP_CMP, OP_ADD, OP_CALL, OP_JZ, OP_JNZ, OP_POP,
-    OP_RET, OP_ADC, OP_TEST, OP_JMP, OP_OR, OP_AND, OP_XOR, OP_LEA, OP_INC,
-    OP_SUB, OP_SHL, OP_IMUL, OP_MUL, OP_JAE, OP_DEC, OP_DIV, OP_IDIV, OP_CWD,
-    OP_JA, OP_JB, OP_JBE, OP_JG, OP_JGE, OP_JL, OP_JLE, OP_IN, OP_NEG, OP_NOT,
-    OP_OUT, OP_SAR, OP_SBB, OP_SHR, OP_XCHG, OP_CMC, OP_SAHF, OP_REP, OP_CLD,
-    OP_MOVSB, OP_MOVSW, OP_STOSB, OP_STOSW, OP_LES, OP_ROL, OP_ROR,
+#define INTEGER_OPCODE(id, name, properties, handler, word) OP_##id,
+#include "source/opcodes.def"
     INTEGER_OPCODE_COUNT
 };
+enum Opcode186 : int {
+#define OPCODE_186(id, name, properties, handler, word) OP_##id,
+#include "source/opcodes.def"
+    OPCODE186_COUNT
+};
+enum Opcode8087 : int {
+#define OPCODE_8087(id, name, properties, handler, word) OP_##id,
+#include "source/opcodes.def"
+    OPCODE8087_COUNT
+};
 
-enum Opcode186 : int { OP_ENTER, OP_LEAVE, OP_IMULI, OPCODE186_COUNT };
-
-constexpr int OPCODE8087_COUNT = 38;
-
+// Defined with their rule handlers by the driver (driver/opcode_table.cpp).
 extern const Opcode integer_opcodes[INTEGER_OPCODE_COUNT];
 extern const Opcode opcodes_186[OPCODE186_COUNT];
 extern const Opcode opcodes_8087[OPCODE8087_COUNT];

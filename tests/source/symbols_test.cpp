@@ -8,6 +8,7 @@
 #include "driver/run.h"
 #include "expand/library.h"
 #include "registers/registers.h"
+#include "rules/handlers.h"
 #include "source/symbols.h"
 
 namespace tpx {
