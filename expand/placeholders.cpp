@@ -7,7 +7,6 @@
 namespace tpx {
 
 void fp_call_expansion(Run&, Line*) {}
-void library_call_expansion(Run&, Line*) {}
 void fp_constant_scan(Run&, const std::string&) {}
 int fp_step(Run&) { return 0; }
 

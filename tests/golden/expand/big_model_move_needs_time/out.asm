@@ -1,0 +1,7 @@
+ CSEG
+_CALL EQU LCALL
+_RET EQU LRET
+main_:
+ _CALL _MOVE_
+ ADD SP,10
+ _RET

@@ -1,0 +1,5 @@
+ CSEG
+main_:
+ CALL _MOVE_
+ ADD SP,10
+ LRET

@@ -1,0 +1,9 @@
+ CSEG
+main_:
+ PUSH BP
+ MOV BP,SP
+ SUB SP,4
+ CALL _outb_
+ MOV SP,BP
+ POP BP
+ RET

@@ -1,0 +1,5 @@
+ CSEG
+main_:
+ CALL _inb_
+ MOV WORD _x_,AX
+ RET

@@ -1,0 +1,8 @@
+ CSEG
+main_:
+ CALL _inb_
+ ADD SP,2
+ CALL _FADD
+ CALL _MOVE_
+ ADD SP,6
+ RET

@@ -1,0 +1,5 @@
+ CSEG
+main_:
+ CALL _showds_
+ MOV WORD _x_,AX
+ RET

@@ -1,0 +1,25 @@
+ CSEG
+_CALL EQU CALL
+_RET EQU RET
+main_:
+ MOV AX,WORD _n_
+ MOV DX,5
+ MOV BX,OFFSET _b_
+ MOV SI,OFFSET _a_
+ MOV DI,BX
+ MOV CX,10
+ CLD
+ REP MOVSB
+ MOV AX,WORD _n_
+;        Redundant, eliminated --> MOV DX,5
+ MOV BX,OFFSET _b_
+ MOV CX,10
+ MOV SI,OFFSET _a_
+ MOVSB
+ MOV SI,OFFSET _a_
+ MOV DI,BX
+ STOSW
+ MOV DI,BX
+ MOV WORD _m_,AX
+ MOV WORD _m_,DX
+ _RET
