@@ -1,11 +1,86 @@
-// The data-segment pass: the data stream copied to the output, with
-// duplicate strings and reals folded under switch F.
+// The data-segment pass: every line of the data stream copied to the output,
+// with two changes on the way.
+//
+// With switch F a string ("__12 DB 'abc',0") or real ("_F3 DW ...") of the
+// data segment whose bytes an earlier constant already defines becomes an
+// EQU of that constant's label, plus a byte offset when the string is the
+// end of a longer one.  With switch T a " DB 0" is written before labelled
+// data that would otherwise start at an odd address.  Both change
+// `data_saved`.
+//
+// Relies on the data stream holding the lines outside the code segment in
+// input order (blank lines gone, tabs made blanks), on the stream routines
+// and on the text helpers.  The constant list is the only thing that grows
+// with the input, and it stops growing at a fixed size.
 #pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace tpx {
 
 struct Run;
 struct Stream;
+
+// db_byte_count of a list whose bytes cannot be counted exactly: a quote
+// inside a string, a double-quoted string, an empty string or item, an
+// unclosed quote, a DUP or an expression built on a quoted string.
+constexpr long DB_COUNT_UNKNOWN = -1;
+
+// The text after the first blank of a line ("DB 'abc',0"), or nothing.
+std::string_view operation_text(const std::string& line);
+
+int digits_then_blank(const char* text);
+long db_byte_count(std::string_view list);
+uint16_t real_constant_size(const std::string& line, std::string_view operation);
+uint16_t string_constant_size(const std::string& line, std::string_view operation);
+
+// The strings and reals recorded so far, longest operation text first and
+// the most recent first among equal lengths.
+class ConstantList {
+public:
+    // What to write after "EQU " for a constant with this operation text:
+    // the label of an earlier constant that defines the same bytes, with
+    // "+offset" when they are the end of a longer string.
+    std::optional<std::string> find_duplicate(std::string_view operation) const;
+    // Records a constant that was not folded.  Nothing is recorded once the
+    // list holds `CONSTANT_LIST_LIMIT` bytes: later duplicates of it stay.
+    void record_constant(const std::string& line, uint16_t size);
+
+    static constexpr size_t CONSTANT_LIST_LIMIT = 256 * 1024;
+
+private:
+    struct Constant {
+        std::string text;  // the line, a NUL over its first blank
+        size_t operand;    // where the operation text starts in `text`
+        uint16_t size;     // bytes the constant defines
+        std::string_view label() const { return {text.data(), operand - 1}; }
+        std::string_view operation() const {
+            return {text.data() + operand, text.size() - operand};
+        }
+    };
+    static bool string_ends_list(std::string_view list, std::string_view earlier);
+
+    // Operation-text length -> constants of that length, oldest first.
+    std::map<size_t, std::vector<Constant>, std::greater<>> by_length_;
+    size_t held_ = 0;
+};
+
+// Bytes laid out in a group since the last point known to be even.  Only the
+// parity matters; after a line whose size cannot be counted the parity is
+// unknown for the rest of the group, and nothing is aligned there.
+struct RunningOffset {
+    bool known = true;
+    uint32_t bytes = 0;
+};
+
+RunningOffset align_data_line(Run& run, const std::string& line, RunningOffset offset,
+                              Stream& output);
 
 void data_segment_pass(Run& run, Stream& output);
 

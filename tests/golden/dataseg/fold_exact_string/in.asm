@@ -1,0 +1,3 @@
+ DSEG
+__1 DB 'hello',0
+__2 DB 'hello',0

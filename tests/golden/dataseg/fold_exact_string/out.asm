@@ -1,0 +1,6 @@
+ DSEG
+__1 DB 'hello',0
+__2 EQU __1
+ CSEG
+_CALL EQU CALL
+_RET EQU RET

@@ -1,0 +1,7 @@
+ DSEG
+__1 DB 'hello',0
+__3 EQU __1+2
+__4 EQU __1+5
+ CSEG
+_CALL EQU CALL
+_RET EQU RET
