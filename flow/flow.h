@@ -16,7 +16,8 @@ void load_cleanup_list(Run& run);
 void release_cleanup_list(Run& run);
 void cleanup_function_entry(Run& run, const char* name);  // at each function entry
 int call_site_cleanup(Run& run);  // first step of the call rule: 1 when it dealt with the line
-// The return rule is the rule handler of _RET (rule_ret, rules/handlers.h).
+// The return rule is the rule handler of _RET (rule_ret, rules/handlers.h);
+// the dead-code step calls it first for a reachable return.
 
 // Post-passes.
 void remove_redundant_code(Run& run);                 // switch R, on the code stream

@@ -19,11 +19,24 @@ struct LabelReach {
     int64_t last_jump_at = -1;
 };
 
+// The functions that remove their own arguments, read from the stack
+// clean-up file: name -> argument bytes.  A name whose presence byte (the
+// sum of its characters, modulo 256) is 0 is not looked up.
+struct CleanupList {
+    std::unordered_map<std::string, uint16_t> argument_bytes;
+    uint8_t presence[256] = {};
+};
+
 struct FlowState {
     LabelEntry* labels = nullptr;  // the label table, most recently found first
     uint16_t code_unreachable = 1;
     uint16_t switch_table_count = 0;
     const Opcode* previous_opcode = nullptr;
+
+    CleanupList cleanup;
+    // The operand of « _RET n» while the function being optimised is listed;
+    // empty otherwise.
+    std::string return_operand;
 
     // The last look ahead from a label line to the end of its function.
     std::unordered_map<std::string, LabelReach> reach;

@@ -9,6 +9,8 @@ A case is a folder holding:
   console.txt   optional: the expected console text
   rc            optional: the expected exit code (default 0)
   modes         optional: "file", "stdio" or both (default both)
+Any other file of the case (a stack clean-up list, say) is copied beside
+in.asm into the folder where the program runs.
 
 Expected files are written with LF line ends; the program's CR LF ends are
 checked and then compared as LF.  "file" mode runs `tpx {in }out args` and
@@ -55,6 +57,9 @@ def compare(what, expected, actual, problems):
     problems.append("".join(diff) or f"{what} differs")
 
 
+CASE_FILES = {"in.asm", "args", "env", "out.asm", "console.txt", "rc", "modes"}
+
+
 def main():
     tpx, case = sys.argv[1], sys.argv[2]
     args = lines_of(os.path.join(case, "args"))
@@ -69,6 +74,10 @@ def main():
     problems = []
     with tempfile.TemporaryDirectory() as work:
         shutil.copy(os.path.join(case, "in.asm"), os.path.join(work, "in.asm"))
+        extras = sorted(n for n in os.listdir(case)
+                        if n not in CASE_FILES and os.path.isfile(os.path.join(case, n)))
+        for name in extras:
+            shutil.copy(os.path.join(case, name), os.path.join(work, name))
         if "file" in modes:
             r = subprocess.run([tpx, "{in.asm", "}out.asm"] + args, cwd=work, env=env,
                                stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
@@ -81,7 +90,8 @@ def main():
                         normal(r.stdout, "console", problems), problems)
             if r.stderr:
                 problems.append(f"file mode: unexpected stderr {r.stderr!r}")
-            leftovers = [n for n in os.listdir(work) if n not in ("in.asm", "out.asm")]
+            leftovers = [n for n in os.listdir(work)
+                         if n not in ("in.asm", "out.asm") and n not in extras]
             if leftovers:
                 problems.append(f"file mode: files left behind: {leftovers}")
         if "stdio" in modes:

@@ -1,0 +1,22 @@
+ CSEG
+foo_: PUSH BP
+ MOV BP,SP
+ MOV AX,WORD [BP+4]
+ POP BP
+ RET
+main_: PUSH BP
+ MOV BP,SP
+ MOV AX,WORD _x_
+ PUSH AX
+ _CALL foo_
+ ADD SP,6
+ MOV AX,WORD _x_
+ PUSH AX
+ _CALL foo_
+ ADD SP,2
+ JB L1
+ PUSH AX
+ _CALL foo_
+L1:
+ POP BP
+ RET

@@ -1,0 +1,24 @@
+ CSEG
+_CALL EQU CALL
+_RET EQU RET
+foo_: PUSH BP
+ MOV BP,SP
+ MOV AX,WORD [BP+4]
+ POP BP
+ _RET 2
+main_: PUSH BP
+ MOV BP,SP
+ MOV AX,WORD _x_
+ PUSH AX
+;      Stack clean-up conflict --> _CALL foo_
+ ADD SP,6
+ MOV AX,WORD _x_
+ PUSH AX
+;      Stack clean-up conflict --> _CALL foo_
+ ADD SP,2
+ JB L1
+ PUSH AX
+;      Stack clean-up conflict --> _CALL foo_
+L1:
+ POP BP
+ _RET
