@@ -6,27 +6,69 @@
 
 namespace tpx {
 
-void constant_pair_merge(Run&, Line*) {}
-void index_constant_folding(Run&, Line*) {}
-void push_pop_pairing_load(Run&, Line*) {}
-void push_pop_pairing_push(Run&, Line*) {}
-void store_postponement(Run&, Line*) {}
-int divide_rewrite(Run&) { return 0; }
-int constant_multiply_reduction(Run&, Line*, RegisterRecord*, uint16_t) { return 0; }
-void encode_80186(Run&, Line*) {}
+void constant_pair_merge(Run&, Line*) { NOT_BUILT("constant-pair merge (read time)"); }
+void index_constant_folding(Run&, Line*) { NOT_BUILT("index-constant folding (read time)"); }
+void push_pop_pairing_load(Run&, Line*) { NOT_BUILT("PUSH/POP pairing of loads (read time)"); }
+void push_pop_pairing_push(Run&, Line*) { NOT_BUILT("PUSH/POP pairing of pushes (read time)"); }
+void store_postponement(Run&, Line*) { NOT_BUILT("store postponement (read time)"); }
+int divide_rewrite(Run&) {
+    NOT_BUILT("divide-by-constant rewrite");
+    return 0;
+}
+int constant_multiply_reduction(Run&, Line*, RegisterRecord*, uint16_t) {
+    NOT_BUILT("constant multiply reduction");
+    return 0;
+}
+void encode_80186(Run&, Line*) { NOT_BUILT("80186 instructions as data bytes (switch 1)"); }
 
-int rule_push(Run&) { return 0; }
-int rule_pop(Run&) { return 0; }
-int rule_mul(Run&) { return 0; }
+int rule_push(Run&) {
+    NOT_BUILT("ENTER combining (switch 1)");
+    return 0;
+}
+int rule_pop(Run&) {
+    NOT_BUILT("POP rule");
+    return 0;
+}
+int rule_mul(Run&) {
+    NOT_BUILT("MUL rule");
+    return 0;
+}
 
-int register_substitution(Run&) { return 0; }
-int index_register_preservation(Run&) { return 0; }
-int mov_forms_186(Run&) { return 0; }
-int mov_combining(Run&) { return 0; }
-int switch_table_displacement(Run&) { return 0; }
-int shift_run_compression(Run&) { return 0; }
-int shift_run_merge(Run&) { return 0; }
-int shl_shr_pair(Run&) { return 0; }
-RegisterRecord* register_choice(Run&, const char*, RegisterRecord*) { return nullptr; }
+int register_substitution(Run&) {
+    NOT_BUILT("register substitution");
+    return 0;
+}
+int index_register_preservation(Run&) {
+    NOT_BUILT("index-register preservation");
+    return 0;
+}
+int mov_forms_186(Run&) {
+    NOT_BUILT("80186 MOV forms (switch 1)");
+    return 0;
+}
+int mov_combining(Run&) {
+    NOT_BUILT("MOV combining");
+    return 0;
+}
+int switch_table_displacement(Run&) {
+    NOT_BUILT("switch-table displacement");
+    return 0;
+}
+int shift_run_compression(Run&) {
+    NOT_BUILT("shift-run compression");
+    return 0;
+}
+int shift_run_merge(Run&) {
+    NOT_BUILT("shift-run merge (switch 1)");
+    return 0;
+}
+int shl_shr_pair(Run&) {
+    NOT_BUILT("SHL/SHR pair");
+    return 0;
+}
+RegisterRecord* register_choice(Run&, const char*, RegisterRecord*) {
+    NOT_BUILT("register choice");
+    return nullptr;
+}
 
 }  // namespace tpx

@@ -7,6 +7,12 @@
 
 #include "source/symbols.h"
 
+// Marks code that is still to be written: a placeholder that declines its
+// line (or does nothing) names what it stands for, so that it cannot pass
+// for the real step.  tools/not_built.sh lists every one; README.md keeps
+// the table of switches and rule families that are built.
+#define NOT_BUILT(what) static_cast<void>(what)
+
 namespace tpx {
 
 struct Run;

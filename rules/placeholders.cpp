@@ -5,13 +5,37 @@
 
 namespace tpx {
 
-int rule_lea(Run&) { return 0; }
-int rule_les(Run&) { return 0; }
-int rule_xchg(Run&) { return 0; }
-int rule_sahf(Run&) { return 0; }
-int rule_rep(Run&) { return 0; }
-int rule_cld(Run&) { return 0; }
-int rule_movs(Run&) { return 0; }
-int rule_stos(Run&) { return 0; }
+int rule_lea(Run&) {
+    NOT_BUILT("LEA rule");
+    return 0;
+}
+int rule_les(Run&) {
+    NOT_BUILT("LES rule");
+    return 0;
+}
+int rule_xchg(Run&) {
+    NOT_BUILT("XCHG rule");
+    return 0;
+}
+int rule_sahf(Run&) {
+    NOT_BUILT("SAHF rule");
+    return 0;
+}
+int rule_rep(Run&) {
+    NOT_BUILT("REP rule");
+    return 0;
+}
+int rule_cld(Run&) {
+    NOT_BUILT("CLD rule");
+    return 0;
+}
+int rule_movs(Run&) {
+    NOT_BUILT("MOVSB/MOVSW rule");
+    return 0;
+}
+int rule_stos(Run&) {
+    NOT_BUILT("STOSB/STOSW rule");
+    return 0;
+}
 
 }  // namespace tpx
