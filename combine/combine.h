@@ -1,5 +1,6 @@
 // Multi-line rewrites: the read-time rewrites of the input pipeline, the
-// divide-by-constant rewrite of the main loop and the 80186 byte encoding.
+// divide-by-constant rewrite of the main loop and the steps the instruction
+// rules try first.
 #pragma once
 
 #include <cstdint>
@@ -28,8 +29,6 @@ int divide_rewrite(Run& run);
 // replacement inserted after it, else 0.
 int constant_multiply_reduction(Run& run, Line* u, RegisterRecord* k, uint16_t n);
 
-// Rewrites an 80186 instruction line as data bytes before it is written.
-void encode_80186(Run& run, Line* line);
 
 // Steps that the instruction rules try before their own rules; each gives
 // 1 when it rewrote the current line (the rule then ends with 1), else 0.

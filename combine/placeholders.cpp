@@ -19,7 +19,6 @@ int constant_multiply_reduction(Run&, Line*, RegisterRecord*, uint16_t) {
     NOT_BUILT("constant multiply reduction");
     return 0;
 }
-void encode_80186(Run&, Line*) { NOT_BUILT("80186 instructions as data bytes (switch 1)"); }
 
 int rule_push(Run&) {
     NOT_BUILT("ENTER combining (switch 1)");

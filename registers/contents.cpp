@@ -280,6 +280,8 @@ bool is_second_operand(const Run& run, const Operand* d) { return d == run.curre
 bool reads_operand(const Run& run, const Operand* d) {
     uint16_t p = run.current_props;
     if (is_second_operand(run, d)) return (p & OPC_READS2) != 0;
+    // IMULI r,src,k writes r without reading it (its row carries no DEST1).
+    if (run.current_opcode == &opcodes_186[OP_IMULI]) return false;
     bool read_and_written = (p & OPC_WRITES1) && !(p & OPC_DEST1);
     return read_and_written || (p & OPC_READS1);
 }

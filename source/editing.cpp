@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "combine/combine.h"
+#include "combine/encode_186.h"
 #include "driver/run.h"
 #include "registers/registers.h"
 #include "source/symbols.h"
@@ -113,7 +113,8 @@ void write_line(Run& run, Line* line) {
     bool warning = (line->marks & MARK_WARNING) != 0;
     bool keep = warning || run.on(SW_C);
     if (!keep && is_dead(line)) return;
-    if (run.on(SW_1)) encode_80186(run, line);
+    Encoding186 encoded;
+    if (run.on(SW_1)) encode_80186(line, encoded);
     std::string out = line->label;
     if (line->mnemonic[0]) {
         out += ' ';

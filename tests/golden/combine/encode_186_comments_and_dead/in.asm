@@ -1,0 +1,9 @@
+ CSEG
+f_: PUSH BP
+ MOV BP,SP
+ PUSH 5 ; five
+ JMP L1
+ PUSH 7
+L1: ENTER 8,0
+ POP BP
+ RET

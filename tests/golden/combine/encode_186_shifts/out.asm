@@ -1,0 +1,38 @@
+ CSEG
+_CALL EQU CALL
+_RET EQU RET
+f_: PUSH BP
+ MOV BP,SP
+ MOV AX,WORD _x_
+ DB 193,224
+ DB 3
+ SHL AX,1
+ MOV CL,BYTE _n_
+ SHL AX,CL
+ MOV WORD _y_,AX
+ DB 192,110
+ DB -2
+ DB 2
+L3_:
+ DB 38 ; ES:
+ DB 193,38
+ DW _x_
+ DB 4
+ MOV BX,WORD _p_
+ MOV SI,WORD _i_
+ DB 193,62
+ DW _x_+2
+ DB 2
+ DB 193,130
+ DW +200
+ DB 3
+ DB 192,15
+ DB 5
+ DB 193,102
+ DB 0
+ DB 2
+ DB 192,175
+ DW _t_
+ DB 6
+ POP BP
+ _RET

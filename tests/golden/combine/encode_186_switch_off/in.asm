@@ -1,0 +1,9 @@
+ CSEG
+f_: PUSH BP
+ MOV BP,SP
+ PUSH 5
+ MOV AX,WORD _x_
+ SHL AX,3
+ MOV WORD _x_,AX
+ POP BP
+ RET
