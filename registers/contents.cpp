@@ -426,6 +426,8 @@ void note_writes(Run& run, int byte_operation) {
     }
     if (p & OPC_EXCHANGE) note_operand_write(run, run.current_op2);
     if (p & OPC_WRITES1) note_operand_write(run, run.current_op1);
+    // LES loads ES with the segment word as well.
+    if (is_opcode(run.current_opcode, OP_LES)) forget_register(run, record_at(run, R_ES));
 }
 
 // ---- resets -------------------------------------------------------------------

@@ -16,9 +16,15 @@ What the interpreter assumes, the same for both programs:
     memory: it sets AX, DX (and SI, ES), clobbers BX CX SI DI ES, leaves the
     flags undefined and stores one global word.
   * Run-time routines whose names begin with "_" get small models of their
-    own (_SWITCH jumps through its table, _MOVE_ moves bytes, the
-    floating-point routines work on a hidden accumulator); they clobber the
-    general registers they do not return.
+    own (_SWITCH jumps through its table, the floating-point routines work
+    on a hidden accumulator); they clobber the general registers they do
+    not return.  The routines that tpx writes in line (block moves, memory
+    fill, port and far memory access, rotations) are modelled as their
+    in-line code computes them: they keep every register that code does
+    not write, and a register that it writes but does not hand back is left
+    behind like those of a LINE (the caller does not read it).
+  * Port input is a fixed function of the sample, the port and the size;
+    every port access is logged, and the two logs must agree.
   * A flag that an instruction leaves undefined reads as an error: in the
     input that makes the sample void, in the output it is a miscompile.
   * Loops are bounded by a step cap; a sample whose input hits the cap is
@@ -88,6 +94,7 @@ REG16 = ["AX", "BX", "CX", "DX", "SI", "DI", "BP", "SP", "ES", "DS", "SS",
 REG8 = {"AL": ("AX", 0), "AH": ("AX", 8), "BL": ("BX", 0), "BH": ("BX", 8),
         "CL": ("CX", 0), "CH": ("CX", 8), "DL": ("DX", 0), "DH": ("DX", 8)}
 GENERAL = ["AX", "BX", "CX", "DX", "SI", "DI", "ES"]
+STRING_OPS = ("MOVSB", "MOVSW", "STOSB", "STOSW")
 
 JUMPS = {
     "JZ": lambda f: f("Z"), "JE": lambda f: f("Z"),
@@ -575,6 +582,21 @@ class Program:
 
 # ----- machine ------------------------------------------------------------------
 
+# The routines that tpx may write in line: the words of arguments that the
+# caller pushes and the registers that their in-line code writes (for the
+# block moves, in the small model; the big model adds DX).
+LIBRARY = {
+    "_MOVE_": (3, "CX SI DI AX ES"), "_move_": (3, "CX SI DI AX ES"),
+    "_lmove_": (5, "CX SI DX DI ES AX"), "_setmem_": (3, "DI CX AX ES"),
+    "_lset_": (4, "DI ES AX CX"), "_showds_": (0, "AX"),
+    "_showcs_": (0, "AX"), "_showsp_": (0, "AX"), "_inb_": (1, "DX AX"),
+    "_inw_": (1, "DX AX"), "_outb_": (2, "AX DX"), "_outw_": (2, "AX DX"),
+    "_peek_": (2, "DI ES AX"), "_peekw_": (2, "DI ES AX"),
+    "_peekd_": (2, "DI ES AX DX"), "_poke_": (3, "AX DI ES"),
+    "_pokew_": (3, "AX DI ES"), "_poked_": (4, "AX DX DI ES"),
+    "_rotl_": (2, "AX CX"), "_rotr_": (2, "AX CX"),
+}
+
 SMALL_SEGS = {"DS": 0x1000, "SS": 0x1000, "CS": 0x0800}
 LARGE_SEGS = {"DS": 0x1000, "SS": 0x3000, "CS": 0x0800}
 ENTRY_SP = 0xF000
@@ -603,6 +625,7 @@ class Machine:
         self.stale = set()
         self.ret_at = None
         self.is_input = False
+        self.io = []
         self.data_lo = (self.r["DS"] * 16 + Data.BASE)
         self.data_hi = (self.r["DS"] * 16 + program.data.end + 16)
         for addr, val in start["mem"]:
@@ -918,8 +941,56 @@ class Machine:
             fl["C"] = True
         elif m == "CMC":
             fl["C"] = not self.flag("C")
+        elif m == "CLD":
+            pass                    # the direction flag is always clear
+        elif m == "IN":
+            a, b = ops
+            if b.kind != "r16" or b.name != "DX" or a.kind == "mem":
+                raise Void("IN form")
+            self.put(a, self.port_in(self.r["DX"], a.size), a.size)
+        elif m == "OUT":
+            a, b = ops
+            if a.kind != "r16" or a.name != "DX" or b.kind == "mem":
+                raise Void("OUT form")
+            self.port_out(self.get(a, 2), b.size, self.get(b, b.size))
+        elif m == "REP":
+            self.string(ins.ops[0] if ins.ops else "", True)
+        elif m in STRING_OPS:
+            self.string(m, False)
         else:
             raise Void("unsupported " + m)
+
+    # ----- ports and strings ------------------------------------------------
+    def port_in(self, port, size):
+        self.io.append(("in", port, size))
+        return mix(self.seed, 0x1D, port, size) & (0xFF if size == 1 else
+                                                   0xFFFF)
+
+    def port_out(self, port, size, value):
+        self.io.append(("out", port, size, value))
+
+    def string(self, m, repeated):
+        """MOVSB, MOVSW, STOSB, STOSW, once or CX times, forward."""
+        if m not in STRING_OPS:
+            raise Void("string " + m)
+        size = 1 if m.endswith("B") else 2
+        moves = m.startswith("MOVS")
+        for reg in ("DI", "ES") + (("SI",) if moves else ("AX",)) + \
+                (("CX",) if repeated else ()):
+            self.fresh(reg)
+        count = self.r["CX"] if repeated else 1
+        if count > 4096:
+            raise Void("long string")
+        for _ in range(count):
+            if moves:
+                v = self.readn("DS", self.r["SI"], size)
+                self.r["SI"] = (self.r["SI"] + size) & 0xFFFF
+            else:
+                v = self.r["AX"]
+            self.writen("ES", self.r["DI"], size, v)
+            self.r["DI"] = (self.r["DI"] + size) & 0xFFFF
+        if repeated:
+            self.r["CX"] = 0
 
     def shift(self, m, ops):
         a, b = ops
@@ -1107,19 +1178,8 @@ class Machine:
                 if v == ax:
                     return self.target(lab)
             return self.target(default)
-        if name == "_MOVE_":
-            w = self.stack_words(10 if self.large else 6)
-            if self.large:
-                count, soff, sseg, doff, dseg = w
-            else:
-                count, soff, doff = w
-                sseg = dseg = self.r["DS"]
-            if count > 4096:
-                raise Void("long move")
-            for k in range(count):
-                v = self.read8((sseg * 16 + ((soff + k) & 0xFFFF)) & 0xFFFFF)
-                self.write8((dseg * 16 + ((doff + k) & 0xFFFF)) & 0xFFFFF, v)
-            self.clobber(mix(crc(name), count, soff, doff))
+        if name in LIBRARY:
+            self.library(name)
             return None
         if name == "_FLOADD":
             b = self.readn(ds_or_es, self.r["SI"], 8)
@@ -1166,6 +1226,93 @@ class Machine:
         self.r["DX"] = mix(h, 2) & 0xFFFF
         return None
 
+    def library(self, name):
+        """A routine that tpx may write in line, as its in-line code has
+        it: the arguments are read where the caller pushed them (the first
+        word is the last one pushed); the registers it does not hand back
+        are stale."""
+        nwords, writes = LIBRARY[name]
+        writes = writes.split()
+        if name in ("_MOVE_", "_move_") and self.large:
+            nwords = 5
+            writes.append("DX")
+        w = self.stack_words(2 * nwords)
+        h = mix(crc(name), *w)
+        out = {}
+        ds = self.r["DS"]
+
+        def far(seg, off, k):
+            return (seg * 16 + ((off + k) & 0xFFFF)) & 0xFFFFF
+
+        def fill(seg, off, count, value):
+            if count > 4096:
+                raise Void("long fill")
+            for k in range(count):
+                self.write8(far(seg, off, k), value)
+
+        if name in ("_MOVE_", "_move_", "_lmove_"):
+            if nwords == 5:
+                count, soff, sseg, doff, dseg = w
+            else:
+                count, soff, doff = w
+                sseg = dseg = ds
+            if count > 4096:
+                raise Void("long move")
+            for k in range(count):
+                self.write8(far(dseg, doff, k), self.read8(far(sseg, soff, k)))
+        elif name == "_setmem_":
+            doff, count, value = w
+            fill(ds, doff, count, value)
+        elif name == "_lset_":
+            doff, dseg, value, count = w
+            fill(dseg, doff, count, value)
+        elif name in ("_showds_", "_showcs_", "_showsp_"):
+            out["AX"] = self.r[{"_showds_": "DS", "_showcs_": "CS",
+                                "_showsp_": "SP"}[name]]
+        elif name in ("_inb_", "_inw_"):
+            size = 1 if name == "_inb_" else 2
+            out["AX"] = self.port_in(w[0], size)
+        elif name in ("_outb_", "_outw_"):
+            size = 1 if name == "_outb_" else 2
+            value, port = w
+            self.port_out(port, size, value & (0xFF if size == 1 else 0xFFFF))
+        elif name in ("_peek_", "_peekw_", "_peekd_"):
+            off, seg = w
+            n = {"_peek_": 1, "_peekw_": 2, "_peekd_": 4}[name]
+            v = 0
+            for k in range(n):
+                v |= self.read8(far(seg, off, k)) << (8 * k)
+            out["AX"] = v & 0xFFFF
+            if n == 4:
+                out["DX"] = v >> 16
+        elif name in ("_poke_", "_pokew_", "_poked_"):
+            if name == "_poked_":
+                lo, hi, off, seg = w
+                value, n = lo | (hi << 16), 4
+            else:
+                value, off, seg = w
+                n = 1 if name == "_poke_" else 2
+            for k in range(n):
+                self.write8(far(seg, off, k), value >> (8 * k))
+        elif name in ("_rotl_", "_rotr_"):
+            value, count = w
+            k = (count & 0xFF & 0x1F) % 16
+            if name == "_rotl_":
+                v = (value << k) | (value >> (16 - k))
+            else:
+                v = (value >> k) | (value << (16 - k))
+            out["AX"] = v & 0xFFFF
+        if "DX" in writes:
+            self.dx_written()
+        for k, reg in enumerate(writes):
+            self.r[reg] = out.get(reg, mix(h, k + 77) & 0xFFFF)
+            if reg in out:
+                self.stale.discard(reg)
+            else:
+                self.stale.add(reg)
+        for f in "CZSO":
+            self.flags[f] = None
+
     def end_state(self, large):
         regs = ["AX", "DX", "SP", "BP", "DS", "SS"]
         if large:
@@ -1180,7 +1327,7 @@ class Machine:
         lo, hi = ss + ENTRY_SP - DEAD_BELOW, ss + ENTRY_SP
         mem = {a: v for a, v in self.mem.items() if not lo <= a < hi}
         return {"regs": {r: self.r[r] for r in regs}, "ignore": ignore,
-                "mem": mem, "fp": self.fp}
+                "mem": mem, "fp": self.fp, "io": self.io}
 
 
 def start_state(program, seed, large):
@@ -1246,7 +1393,9 @@ def describe(outcome):
     regs = " ".join("%s=%04X" % kv for kv in sorted(st["regs"].items())
                     if kv[0] not in st["ignore"])
     mem = " ".join("%05X:%02X" % kv for kv in sorted(st["mem"].items()))
-    return "ret %s fp=%08X mem{%s}" % (regs, st["fp"], mem)
+    io = " ".join(":".join("%X" % v if isinstance(v, int) else v for v in e)
+                  for e in st["io"])
+    return "ret %s fp=%08X mem{%s} io{%s}" % (regs, st["fp"], mem, io)
 
 
 def differs(a, b):
@@ -1255,7 +1404,7 @@ def differs(a, b):
     if a[0] != "ret":
         return False
     sa, sb = a[1], b[1]
-    if sa["mem"] != sb["mem"] or sa["fp"] != sb["fp"]:
+    if sa["mem"] != sb["mem"] or sa["fp"] != sb["fp"] or sa["io"] != sb["io"]:
         return True
     return any(sb["regs"][r] != v for r, v in sa["regs"].items()
                if r not in sa["ignore"])
@@ -1377,9 +1526,11 @@ class OwnGen:
         """A short sequence of the shapes that the rules look for."""
         rng = self.rng
         e = self.emit
-        k = rng.randrange(10)
+        k = rng.randrange(13)
         w = rng.choice(self.W)
-        if k == 0:          # a copy, then work on the copy
+        if k >= 10:
+            self.library_call()
+        elif k == 0:          # a copy, then work on the copy
             e("MOV AX,%s" % self.src_w())
             self.load("AX")
             e("MOV %s,AX" % w)
@@ -1493,6 +1644,134 @@ class OwnGen:
                 self.label(skip2)
             e("MOV %s,AX" % self.wmem())
             self.label(skip)
+
+    # Arguments of the routines that tpx may write in line, in the order the
+    # caller pushes them (the last one pushed is the first one popped), and
+    # the registers they hand back.
+    LIBRARY_ARGS = {
+        "_inb_": ("port", "AX"), "_inw_": ("port", "AX"),
+        "_outb_": ("port value", ""), "_outw_": ("port value", ""),
+        "_peek_": ("seg off", "AX"), "_peekw_": ("seg off", "AX"),
+        "_peekd_": ("seg off", "AX DX"), "_poke_": ("seg off value", ""),
+        "_pokew_": ("seg off value", ""), "_poked_": ("seg off value value", ""),
+        "_lset_": ("count value seg off", ""),
+        "_setmem_": ("value count near", ""),
+        "_rotl_": ("count value", "AX"), "_rotr_": ("count value", "AX"),
+        "_showds_": ("", "AX"), "_showcs_": ("", "AX"), "_showsp_": ("", "AX"),
+        "_MOVE_": ("near near count", ""), "_lmove_": ("seg off seg off count", ""),
+    }
+
+    def push_word(self, what):
+        """Pushes one argument word, the way a compiler does it: a register,
+        a memory word, or a load of some register just before the push."""
+        rng, e = self.rng, self.emit
+        if what == "count":
+            value = str(rng.randint(0, 6))
+        elif what == "port":
+            value = rng.choice(["96", "97", "3F8H", "378H", "64"])
+        else:
+            value = None
+        r = rng.random()
+        hw = self.have_w()
+        if value is None and r < 0.3 and hw:
+            e("PUSH %s" % rng.choice(hw))
+        elif value is None and r < 0.55:
+            e("PUSH %s" % self.wmem())
+        else:
+            reg = rng.choice(["AX", "AX", "BX", "CX", "DX", "SI", "DI"])
+            e("MOV %s,%s" % (reg, value or self.src_w()))
+            self.load(reg)
+            e("PUSH %s" % reg)
+
+    def push_pointer(self, near):
+        """Pushes the address of a global or a local: its segment word (far
+        pointers) and then its offset word, or a far pointer kept in a
+        local through LES."""
+        rng, e = self.rng, self.emit
+        local = rng.random() < 0.4
+        if not near and self.nloc >= 2 and rng.random() < 0.3:
+            slot = 2 * self.nloc
+            e("MOV WORD [BP-%d],OFFSET %s" % (slot, rng.choice(self.globals_w)))
+            e("MOV WORD [BP-%d],DS" % (slot - 2))
+            reg = rng.choice(["BX", "SI", "DI"])
+            e("LES %s,DWORD [BP-%d]" % (reg, slot))
+            self.load(reg)
+            self.load("ES")
+            e("PUSH ES")
+            e("PUSH %s" % reg)
+            return
+        if local and (near and self.large):
+            local = False           # a near pointer is into DS
+        if not near:
+            e("PUSH %s" % ("SS" if local else "DS"))
+        reg = rng.choice(["AX", "BX", "SI", "DI"])
+        if local:
+            e("LEA %s,WORD [BP-%d]" % (reg, 2 * rng.randint(1, self.nloc)))
+        else:
+            e("MOV %s,OFFSET %s" % (reg, rng.choice(self.globals_w +
+                                                     self.tables)))
+        self.load(reg)
+        e("PUSH %s" % reg)
+
+    def library_call(self):
+        """A call of a routine that tpx may write in line, with its pushes
+        and its stack adjustment, perhaps inside saves of registers that
+        are popped again after it."""
+        rng, e = self.rng, self.emit
+        names = sorted(self.LIBRARY_ARGS)
+        if self.large:
+            names = [n for n in names if n not in ("_lmove_", "_setmem_",
+                                                   "_showsp_")]
+        name = rng.choice(names)
+        args, results = self.LIBRARY_ARGS[name]
+        if self.large and name == "_MOVE_":
+            args = self.LIBRARY_ARGS["_lmove_"][0]
+        args = args.split()
+        saved = []
+        for _ in range(rng.choice([0, 0, 1, 1, 2])):
+            hw = self.have_w()
+            if not hw:
+                break
+            reg = rng.choice(hw)
+            e("PUSH %s" % reg)
+            saved.append(reg)
+        words = 0
+        k = 0
+        while k < len(args):
+            a = args[k]
+            if a == "near":
+                self.push_pointer(True)
+                words += 1
+            elif a == "seg":
+                self.push_pointer(False)
+                words += 2
+                k += 1                  # "off" goes with it
+            else:
+                self.push_word(a)
+                words += 1
+            if rng.random() < 0.1:
+                e("MOV %s,%s" % (self.wmem(), rng.choice(self.have_w() or
+                                                         ["BP"])))
+            k += 1
+        e("CALL %s" % name)
+        if words:
+            e("ADD SP,%d" % (2 * words))
+        # What the in-line code writes, the caller may not read.
+        writes = set(LIBRARY[name][1].split()) | ({"DX"} if self.large else
+                                                  set())
+        for w, halves in self.HALVES.items():
+            if w in writes:
+                writes.update(halves)
+        self.have -= writes
+        for reg in results.split():
+            self.load(reg)
+        for reg in results.split():
+            e("MOV %s,%s" % (self.wmem(), reg))
+        while saved:
+            saved.pop()
+            reg = rng.choice(self.W)
+            e("POP %s" % reg)
+            self.load(reg)
 
     def op(self):
         """One instruction; keeps `have` up to date."""
@@ -1978,6 +2257,31 @@ SELF_CASES = [
      "MOV WORD [BX],1", True),
     ("a global kept over a call", "MOV AX,WORD _h_|CALL f_|MOV AX,WORD _h_",
      "MOV AX,WORD _h_|CALL f_", True),
+    # The routines written in line compute what their models compute.
+    ("_inb_ in line", "MOV AX,WORD [BP+4]|PUSH AX|CALL _inb_|ADD SP,2|"
+     "MOV WORD _h_,AX", "MOV AX,WORD [BP+4]|PUSH AX|POP DX|IN AL,DX|"
+     "XOR AH,AH|MOV WORD _h_,AX", False),
+    ("_outw_ in line", "MOV BX,7|PUSH WORD [BP+4]|PUSH BX|CALL _outw_|"
+     "ADD SP,4", "MOV BX,7|PUSH WORD [BP+4]|PUSH BX|POP AX|POP DX|OUT DX,AX",
+     False),
+    ("_outw_ with its port and value swapped", "PUSH WORD [BP+4]|"
+     "PUSH WORD [BP+6]|CALL _outw_|ADD SP,4", "PUSH WORD [BP+4]|"
+     "PUSH WORD [BP+6]|POP DX|POP AX|OUT DX,AX", True),
+    ("_MOVE_ in line", "MOV AX,OFFSET _h_|PUSH AX|MOV AX,BP|ADD AX,4|"
+     "PUSH AX|MOV AX,2|PUSH AX|CALL _MOVE_|ADD SP,6",
+     "MOV AX,OFFSET _h_|PUSH AX|MOV AX,BP|ADD AX,4|PUSH AX|MOV AX,2|PUSH AX|"
+     "POP CX|POP SI|POP DI|MOV AX,DS|MOV ES,AX|CLD|REP MOVSB", False),
+    ("_poked_ in line", "PUSH DS|MOV AX,OFFSET _h_|PUSH AX|PUSH WORD [BP+4]|"
+     "PUSH WORD [BP+6]|CALL _poked_|ADD SP,8|MOV AX,WORD _h_",
+     "PUSH DS|MOV AX,OFFSET _h_|PUSH AX|PUSH WORD [BP+4]|PUSH WORD [BP+6]|"
+     "POP AX|POP DX|POP DI|POP ES|MOV ES:WORD [DI],AX|"
+     "MOV ES:WORD [DI+2],DX|MOV AX,WORD _h_", False),
+    ("_rotl_ is not _rotr_", "MOV AX,3|PUSH AX|PUSH WORD [BP+4]|CALL _rotl_|"
+     "ADD SP,4", "MOV AX,3|PUSH AX|PUSH WORD [BP+4]|POP AX|POP CX|ROR AX,CL",
+     True),
+    ("a register the routine keeps", "MOV BX,WORD [BP+4]|PUSH BX|"
+     "CALL _inb_|ADD SP,2|MOV AX,BX", "MOV BX,WORD [BP+4]|PUSH BX|POP DX|"
+     "IN AL,DX|XOR AH,AH|MOV AX,BX", False),
 ]
 
 
@@ -2018,7 +2322,8 @@ def main(argv=None):
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--samples", type=int, default=6,
                     help="random start states per function")
-    ap.add_argument("--switches", default=",+T,+C,+J,+R,+T +J +R",
+    ap.add_argument("--switches",
+                    default=",+T,+C,+J,+R,+T +J +R,+E +M,+E +M +T +C",
                     help="comma-separated switch sets, cycled through")
     ap.add_argument("--kinds", default="own,gen",
                     help="generators: own, gen or both")

@@ -1,0 +1,6 @@
+ CSEG
+main_:
+ LES BX,DWORD _p_
+ MOV WORD _s_,ES
+ MOV AX,WORD [BX]
+ RET

@@ -1,0 +1,8 @@
+ CSEG
+_CALL EQU CALL
+_RET EQU RET
+main_:
+ LES BX,DWORD _p_
+ MOV WORD _s_,ES
+ MOV AX,WORD [BX]
+ _RET
