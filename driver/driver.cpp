@@ -27,52 +27,6 @@
 
 namespace tpx {
 
-// ---- heap ---------------------------------------------------------------
-
-void* allocate(Run& run, size_t size) {
-    void* block = std::malloc(size ? size : 1);
-    if (!block) fatal_text(run, "\r\nInsufficient memory for heap!\r\n\a");
-    run.heap_blocks.insert(block);
-    return block;
-}
-
-void release(Run& run, void* block) {
-    auto it = run.heap_blocks.find(block);
-    if (it == run.heap_blocks.end())
-        fatal_text(run, "\r\nAttempt to free unallocated memory!\r\n\a");
-    run.heap_blocks.erase(it);
-    std::free(block);
-}
-
-void reset_heap(Run& run, int /*stack_reserve*/) {
-    for (void* block : run.heap_blocks) std::free(block);
-    run.heap_blocks.clear();
-}
-
-// ---- the run --------------------------------------------------------------
-
-Run::Run(const RunSetup& s) : setup(s) {}
-
-namespace {
-
-// A handle the run opened itself: not one of the standard handles it was
-// given, which belong to whoever started the run.
-bool own_handle(const Run& run, int fd) {
-    return fd > 2 && fd != run.setup.input_fd && fd != run.setup.output_fd &&
-           fd != run.setup.error_fd;
-}
-
-}  // namespace
-
-Run::~Run() {
-    reset_heap(*this, 0);
-    for (Stream& st : streams) {
-        stream_abandon_output(st);
-        if ((st.mode & MODE_OPEN) && own_handle(*this, st.handle)) ::close(st.handle);
-    }
-    if (own_handle(*this, orphan_handle)) ::close(orphan_handle);
-}
-
 long buffer_kilobytes(long free_paragraphs, bool allocate_maximum) {
     long k = free_paragraphs / 64 - 2;
     if (k < 7) return -1;

@@ -9,35 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "streams/setup.h"
+
 namespace tpx {
 
 struct Run;
-
-// Positions in the option table.  The order is that of the settings listing
-// and of the summary line's switch field.
-enum Switch : int {
-    SW_A, SW_B, SW_C, SW_E, SW_F, SW_H, SW_I, SW_J, SW_M, SW_O, SW_P, SW_R,
-    SW_S, SW_T, SW_1, SW_7, SWITCH_COUNT
-};
-
-struct OptionRow {
-    char character;
-    uint16_t default_value;
-    const char* on_text;
-    const char* off_text;
-};
-
-extern const OptionRow option_table[SWITCH_COUNT];
-
-struct Options {
-    uint16_t value[SWITCH_COUNT];
-    std::string input_name = "STDIN";
-    std::string output_name = "STDOUT";
-    std::string temp_prefix;
-    std::string cleanup_file;
-    bool cleanup_file_set = false;
-    Options();
-};
 
 void read_configuration(Run& run, const std::vector<std::string>& args);
 // `word` is upper case; `as_given` is the same word in the case it was

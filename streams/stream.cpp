@@ -17,8 +17,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/run.h"
-#include "source/text.h"
 
 namespace tpx {
 
@@ -45,7 +43,7 @@ int dos_error_number(int err) {
     }
 }
 
-void set_error(Run& run, int number) { run.last_error = number; }
+void set_error(StreamSet& run, int number) { run.last_error = number; }
 
 std::string folder_of(const std::string& path) {
     size_t slash = path.rfind('/');
@@ -55,7 +53,7 @@ std::string folder_of(const std::string& path) {
 
 // A name that cannot be opened or created because its folder is missing is
 // a missing path, not a missing file.
-void set_name_error(Run& run, const std::string& name) {
+void set_name_error(StreamSet& run, const std::string& name) {
     int err = errno;
     if (err == ENOENT) {
         std::string folder = folder_of(name);
@@ -69,7 +67,7 @@ void set_name_error(Run& run, const std::string& name) {
 }
 
 // The standard handles the run was given are never closed by it.
-bool own_handle(const Run& run, int fd) {
+bool own_handle(const StreamSet& run, int fd) {
     return fd > 2 && fd != run.setup.input_fd && fd != run.setup.output_fd &&
            fd != run.setup.error_fd;
 }
@@ -77,7 +75,7 @@ bool own_handle(const Run& run, int fd) {
 // Writes n bytes; on a short write records the error number: the bytes the
 // system wrote when it reports no error code of its own (a full disk or a
 // size limit), its error code otherwise.
-bool write_all(Run& run, int fd, const char* data, size_t n) {
+bool write_all(StreamSet& run, int fd, const char* data, size_t n) {
     size_t done = 0;
     while (done < n) {
         ssize_t w = ::write(fd, data + done, n - done);
@@ -121,7 +119,7 @@ mode_t creation_mode() {
 
 // Creates (or truncates) the file itself: for an output that is no regular
 // file (a device or a pipe), which cannot be replaced by renaming.
-void create_in_place(Run& run, Stream& s) {
+void create_in_place(StreamSet& run, Stream& s) {
     int fd = ::open(s.name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) {
         set_name_error(run, s.name);
@@ -130,7 +128,7 @@ void create_in_place(Run& run, Stream& s) {
     s.handle = fd;
 }
 
-void create_temporary(Run& run, Stream& s) {
+void create_temporary(StreamSet& run, Stream& s) {
     for (;;) {
         int fd = ::open(s.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
@@ -146,7 +144,7 @@ void create_temporary(Run& run, Stream& s) {
     }
 }
 
-void create_replacement(Run& run, Stream& s) {
+void create_replacement(StreamSet& run, Stream& s) {
     std::string target = output_target(s.name);
     struct stat old;
     bool exists = ::stat(target.c_str(), &old) == 0;
@@ -177,7 +175,7 @@ void create_replacement(Run& run, Stream& s) {
     s.final_target = target;
 }
 
-void write_buffer(Run& run, Stream& s) {
+void write_buffer(StreamSet& run, Stream& s) {
     stream_create_output(run, s);
     if (!write_all(run, s.handle, s.buffer.data(), s.count))
         file_error(run, "Error writing output file: ", s);
@@ -187,7 +185,17 @@ void write_buffer(Run& run, Stream& s) {
 
 }  // namespace
 
-void stream_init(Run& run, Stream& s, const std::string& name, int kilobytes) {
+StreamSet::StreamSet(const RunSetup& s) : setup(s) {}
+
+StreamSet::~StreamSet() {
+    for (Stream& st : streams) {
+        stream_abandon_output(st);
+        if ((st.mode & MODE_OPEN) && own_handle(*this, st.handle)) ::close(st.handle);
+    }
+    if (own_handle(*this, orphan_handle)) ::close(orphan_handle);
+}
+
+void stream_init(StreamSet& run, Stream& s, const std::string& name, int kilobytes) {
     if (kilobytes > MAX_BUFFER_KB) kilobytes = MAX_BUFFER_KB;
     if (kilobytes < 1) kilobytes = 1;
     s.size = static_cast<uint16_t>(kilobytes * 1024);
@@ -202,7 +210,7 @@ void stream_init(Run& run, Stream& s, const std::string& name, int kilobytes) {
     s.ended = false;
 }
 
-void stream_retarget(Run& run, Stream& s, const std::string& name) {
+void stream_retarget(StreamSet& run, Stream& s, const std::string& name) {
     if (s.mode & MODE_OPEN) {
         if (s.mode & MODE_WRITING) {
             stream_flush(run, s);
@@ -220,7 +228,7 @@ void stream_retarget(Run& run, Stream& s, const std::string& name) {
     s.created_file = false;
 }
 
-void stream_open_input(Run& run, Stream& s) {
+void stream_open_input(StreamSet& run, Stream& s) {
     if (s.mode & MODE_OPEN) return;
     int fd = ::open(s.name.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -238,7 +246,7 @@ void stream_open_input(Run& run, Stream& s) {
     s.mode |= MODE_OPEN | MODE_READING;
 }
 
-void stream_create_output(Run& run, Stream& s) {
+void stream_create_output(StreamSet& run, Stream& s) {
     if (s.mode & MODE_OPEN) return;
     if (s.temporary) {
         create_temporary(run, s);
@@ -252,7 +260,7 @@ void stream_create_output(Run& run, Stream& s) {
 
 // Closes the stream's file (never a handle the run was given) and clears
 // its mode; a failed close is reported with `message`.
-static void close_stream(Run& run, Stream& s, const char* message) {
+static void close_stream(StreamSet& run, Stream& s, const char* message) {
     if (!(s.mode & MODE_OPEN)) return;
     if (own_handle(run, s.handle) && ::close(s.handle) != 0) {
         set_error(run, dos_error_number(errno));
@@ -263,13 +271,13 @@ static void close_stream(Run& run, Stream& s, const char* message) {
     s.mode = 0;
 }
 
-void stream_close_input(Run& run, Stream& s) { close_stream(run, s, "Error closing input file: "); }
+void stream_close_input(StreamSet& run, Stream& s) { close_stream(run, s, "Error closing input file: "); }
 
-void stream_close_output(Run& run, Stream& s) {
+void stream_close_output(StreamSet& run, Stream& s) {
     close_stream(run, s, "Error closing output file: ");
 }
 
-void stream_flush(Run& run, Stream& s) {
+void stream_flush(StreamSet& run, Stream& s) {
     stream_create_output(run, s);
     if (s.count > 0 && !write_all(run, s.handle, s.buffer.data(), s.count))
         file_error(run, "Error writing output file: ", s);
@@ -278,11 +286,11 @@ void stream_flush(Run& run, Stream& s) {
     s.position = 0;
 }
 
-void stream_write_text(Run& run, const char* text, Stream& s) {
+void stream_write_text(StreamSet& run, const char* text, Stream& s) {
     stream_write_bytes(run, text, std::strlen(text), s);
 }
 
-void stream_write_bytes(Run& run, const char* text, size_t n, Stream& s) {
+void stream_write_bytes(StreamSet& run, const char* text, size_t n, Stream& s) {
     while (n > 0) {
         if (s.count >= s.size) write_buffer(run, s);
         size_t room = static_cast<size_t>(s.size - s.count);
@@ -295,12 +303,12 @@ void stream_write_bytes(Run& run, const char* text, size_t n, Stream& s) {
     }
 }
 
-void stream_write_line(Run& run, const char* text, Stream& s) {
+void stream_write_line(StreamSet& run, const char* text, Stream& s) {
     stream_write_text(run, text, s);
     stream_write_bytes(run, "\r\n", 2, s);
 }
 
-void stream_to_reading(Run& run, Stream& s) {
+void stream_to_reading(StreamSet& run, Stream& s) {
     if (s.mode & MODE_OPEN) {
         stream_flush(run, s);
         stream_close_output(run, s);
@@ -311,7 +319,7 @@ void stream_to_reading(Run& run, Stream& s) {
     s.ended = false;
 }
 
-void stream_rewind(Run& run, Stream& s) {
+void stream_rewind(StreamSet& run, Stream& s) {
     s.ended = false;
     if (s.mode & MODE_MEMORY) {
         s.count = s.position;
@@ -324,7 +332,7 @@ void stream_rewind(Run& run, Stream& s) {
 }
 
 // Refills the buffer from the file; false at the end of the stream.
-static bool refill(Run& run, Stream& s) {
+static bool refill(StreamSet& run, Stream& s) {
     if (s.ended || (s.mode & MODE_MEMORY)) return false;
     stream_open_input(run, s);
     ssize_t n;
@@ -337,7 +345,7 @@ static bool refill(Run& run, Stream& s) {
     return true;
 }
 
-int stream_read_line(Run& run, std::string& line, Stream& s) {
+int stream_read_line(StreamSet& run, std::string& line, Stream& s) {
     line.clear();
     bool nonblank = false;
     for (;;) {
@@ -373,7 +381,7 @@ int stream_read_line(Run& run, std::string& line, Stream& s) {
     }
 }
 
-void stream_copy(Run& run, Stream& source, Stream& destination) {
+void stream_copy(StreamSet& run, Stream& source, Stream& destination) {
     for (;;) {
         if (!(source.mode & MODE_MEMORY)) {
             if (!refill(run, source)) source.count = 0;
@@ -397,14 +405,14 @@ void stream_copy(Run& run, Stream& source, Stream& destination) {
     stream_delete_file(run, source);
 }
 
-void stream_delete_file(Run&, Stream& s) {
+void stream_delete_file(StreamSet&, Stream& s) {
     if (s.created_file) {
         ::unlink(s.name.c_str());
         s.created_file = false;
     }
 }
 
-void stream_commit_output(Run& run, Stream& s) {
+void stream_commit_output(StreamSet& run, Stream& s) {
     if (s.pending_name.empty()) return;
     if (own_handle(run, s.handle) && ::close(s.handle) != 0) {
         set_error(run, dos_error_number(errno));
@@ -429,17 +437,14 @@ void stream_abandon_output(Stream& s) {
     s.pending_name.clear();
 }
 
-const std::string& temp_name(Run& run) {
+const std::string& temp_name(StreamSet& run) {
     ++run.temp_counter;
     char number[16] = "$TPXTMP$.000";
-    char digits[12];
-    char* last = digits + sizeof digits - 2;
-    digits[sizeof digits - 1] = '\0';
-    char* first = decimal_into(static_cast<uint16_t>(run.temp_counter), last);
-    size_t n = static_cast<size_t>(last - first + 1);
+    std::string digits = std::to_string(static_cast<uint16_t>(run.temp_counter));
+    size_t n = digits.size();
     // The counter's last digit is the extension's last character.
     std::string name(number);
-    if (n <= name.size()) name.replace(name.size() - n, n, first, n);
+    if (n <= name.size()) name.replace(name.size() - n, n, digits);
     run.temp_name_text = run.options.temp_prefix + name;
     return run.temp_name_text;
 }
@@ -458,11 +463,9 @@ const char* error_text(int number) {
     }
 }
 
-void file_error(Run& run, const char* message, Stream& s) {
-    char digits[8];
-    digits[7] = '\0';
+void file_error(StreamSet& run, const char* message, Stream& s) {
     int number = run.last_error;
-    const char* text = decimal_into(static_cast<uint16_t>(number), digits + 6);
+    std::string text = std::to_string(static_cast<uint16_t>(number));
     std::string report = "\r\n*** ";
     report += message;
     report += s.name;
@@ -475,7 +478,7 @@ void file_error(Run& run, const char* message, Stream& s) {
     end_program(run, 255);
 }
 
-void console_bytes(Run& run, const char* text, size_t n) {
+void console_bytes(StreamSet& run, const char* text, size_t n) {
     if (run.setup.console_capture) {
         run.setup.console_capture->append(text, n);
         return;
@@ -490,13 +493,13 @@ void console_bytes(Run& run, const char* text, size_t n) {
     }
 }
 
-void console_text(Run& run, const char* text) { console_bytes(run, text, std::strlen(text)); }
+void console_text(StreamSet& run, const char* text) { console_bytes(run, text, std::strlen(text)); }
 
-void console_char(Run& run, char c) { console_bytes(run, &c, 1); }
+void console_char(StreamSet& run, char c) { console_bytes(run, &c, 1); }
 
-void end_program(Run&, int code) { throw ProgramExit{code}; }
+void end_program(StreamSet&, int code) { throw ProgramExit{code}; }
 
-void fatal_text(Run& run, const char* text) {
+void fatal_text(StreamSet& run, const char* text) {
     console_text(run, text);
     end_program(run, 255);
 }

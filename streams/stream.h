@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-namespace tpx {
+#include "streams/setup.h"
 
-struct Run;
+namespace tpx {
 
 constexpr uint8_t MODE_OPEN = 0x01;
 constexpr uint8_t MODE_MEMORY = 0x02;
@@ -45,45 +45,77 @@ struct Stream {
     bool ended = false;
 };
 
-void stream_init(Run& run, Stream& s, const std::string& name, int kilobytes);
-void stream_retarget(Run& run, Stream& s, const std::string& name);
-void stream_open_input(Run& run, Stream& s);
-void stream_create_output(Run& run, Stream& s);
-void stream_close_input(Run& run, Stream& s);
-void stream_close_output(Run& run, Stream& s);
-void stream_flush(Run& run, Stream& s);
-void stream_write_text(Run& run, const char* text, Stream& s);
-void stream_write_bytes(Run& run, const char* text, size_t n, Stream& s);
-void stream_write_line(Run& run, const char* text, Stream& s);
-void stream_to_reading(Run& run, Stream& s);
-void stream_rewind(Run& run, Stream& s);
+enum StreamId { INPUT_STREAM, CODE_STREAM, HEADER_STREAM, WORK_STREAM, DATA_STREAM, STREAM_COUNT };
+
+// The streams layer's part of a run: the setup it was given, the switches
+// and names, the memory figures that the buffers are carved from, the five
+// streams and the error state.  The run is built on it, so every function
+// here takes the run as its stream set.  Closing it closes the handles the
+// run opened and removes an unfinished output file.
+struct StreamSet {
+    explicit StreamSet(const RunSetup& setup);
+    ~StreamSet();
+    StreamSet(const StreamSet&) = delete;
+    StreamSet& operator=(const StreamSet&) = delete;
+
+    RunSetup setup;
+    Options options;
+    bool on(Switch s) const { return options.value[s] != 0; }
+
+    // ---- memory figures (paragraphs of 16 bytes) ----
+    long free_paragraphs = 0;
+    long next_paragraph = 0;
+
+    // ---- streams ----
+    Stream streams[STREAM_COUNT];
+    Stream& stream(StreamId id) { return streams[id]; }
+    int temp_counter = 0;
+    int last_error = 0;      // number of the last failed file operation
+    int orphan_handle = -1;  // the input's handle once the stream is reused
+    std::string temp_name_text;
+
+    int exit_code = 0;
+};
+
+void stream_init(StreamSet& run, Stream& s, const std::string& name, int kilobytes);
+void stream_retarget(StreamSet& run, Stream& s, const std::string& name);
+void stream_open_input(StreamSet& run, Stream& s);
+void stream_create_output(StreamSet& run, Stream& s);
+void stream_close_input(StreamSet& run, Stream& s);
+void stream_close_output(StreamSet& run, Stream& s);
+void stream_flush(StreamSet& run, Stream& s);
+void stream_write_text(StreamSet& run, const char* text, Stream& s);
+void stream_write_bytes(StreamSet& run, const char* text, size_t n, Stream& s);
+void stream_write_line(StreamSet& run, const char* text, Stream& s);
+void stream_to_reading(StreamSet& run, Stream& s);
+void stream_rewind(StreamSet& run, Stream& s);
 // Reads the next non-blank line into `line` (cleared first); returns its
 // length, or 0 at the end of the stream.  Lines of any length are read whole.
-int stream_read_line(Run& run, std::string& line, Stream& s);
-void stream_copy(Run& run, Stream& source, Stream& destination);
+int stream_read_line(StreamSet& run, std::string& line, Stream& s);
+void stream_copy(StreamSet& run, Stream& source, Stream& destination);
 // Deletes the stream's file, but only when this run created it.
-void stream_delete_file(Run& run, Stream& s);
+void stream_delete_file(StreamSet& run, Stream& s);
 // Moves a completed output file over its final name.
-void stream_commit_output(Run& run, Stream& s);
+void stream_commit_output(StreamSet& run, Stream& s);
 // Removes an unfinished output file; the old file stays untouched.
 void stream_abandon_output(Stream& s);
 
-const std::string& temp_name(Run& run);
+const std::string& temp_name(StreamSet& run);
 
-[[noreturn]] void file_error(Run& run, const char* message, Stream& s);
+[[noreturn]] void file_error(StreamSet& run, const char* message, Stream& s);
 // Text for a DOS-style error number.
 const char* error_text(int number);
 
-void console_text(Run& run, const char* text);
-void console_char(Run& run, char c);
-void console_bytes(Run& run, const char* text, size_t n);
+void console_text(StreamSet& run, const char* text);
+void console_char(StreamSet& run, char c);
+void console_bytes(StreamSet& run, const char* text, size_t n);
 
 // Ends the run with an exit code (unwinds to the run's entry point).
 struct ProgramExit {
     int code;
 };
-[[noreturn]] void end_program(Run& run, int code);
+[[noreturn]] void end_program(StreamSet& run, int code);
 // Prints "\r\n*** message ***\a" style fatal texts and ends with 255.
-[[noreturn]] void fatal_text(Run& run, const char* text);
+[[noreturn]] void fatal_text(StreamSet& run, const char* text);
 
 }  // namespace tpx

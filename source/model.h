@@ -1,0 +1,49 @@
+// The source layer's part of a run: the symbol table, the heap blocks that
+// hold line records and rule tables, the input pipeline's state and the
+// line counters of the summary.
+//
+// Built on the stream set; the register model and the run are built on it
+// in turn, so the functions of this layer take the run as a SourceModel.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <unordered_set>
+
+#include "source/symbols.h"
+#include "streams/stream.h"
+
+namespace tpx {
+
+struct SourceModel : StreamSet {
+    explicit SourceModel(const RunSetup& setup) : StreamSet(setup) {}
+    ~SourceModel();
+
+    // ---- heap ----
+    std::unordered_set<void*> heap_blocks;
+
+    // ---- symbol table ----
+    SymbolTable symbols;
+
+    // ---- input pipeline ----
+    bool in_code_segment = false;
+    uint64_t next_sequence = 0;
+    std::string line_buffer;
+
+    // ---- statistics (wide, so that long files count right) ----
+    int64_t lines_read = 0;
+    int64_t lines_added = 0;
+    int64_t lines_removed = 0;
+    int64_t lines_improved = 0;
+    int64_t data_saved = 0;
+    int64_t calls_saved = 0;
+    uint32_t label_number = 0;
+};
+
+// Heap blocks for line records and rule tables.
+void* allocate(SourceModel& run, size_t size);
+void release(SourceModel& run, void* block);
+void reset_heap(SourceModel& run, int stack_reserve);
+
+}  // namespace tpx
