@@ -29,6 +29,15 @@ int divide_rewrite(Run& run);
 // replacement inserted after it, else 0.
 int constant_multiply_reduction(Run& run, Line* u, RegisterRecord* k, uint16_t n);
 
+// Eight single shifts of t (AX, BX, CX or DX) as byte moves: u, the line of
+// the eighth shift, is replaced and the current line absorbed.  n is the
+// count; 1 when rewritten, else 0.
+int byte_shift_form(Run& run, Line* u, RegisterRecord* t, int n);
+
+// The CL usable test: after line x, CL may be loaded with the count m (it
+// is free, or holds m already).  cl_free is the part that holds for every m.
+bool cl_usable(Run& run, int m, Line* x);
+bool cl_free(Run& run, Line* x);
 
 // Steps that the instruction rules try before their own rules; each gives
 // 1 when it rewrote the current line (the rule then ends with 1), else 0.

@@ -11,14 +11,6 @@ void index_constant_folding(Run&, Line*) { NOT_BUILT("index-constant folding (re
 void push_pop_pairing_load(Run&, Line*) { NOT_BUILT("PUSH/POP pairing of loads (read time)"); }
 void push_pop_pairing_push(Run&, Line*) { NOT_BUILT("PUSH/POP pairing of pushes (read time)"); }
 void store_postponement(Run&, Line*) { NOT_BUILT("store postponement (read time)"); }
-int divide_rewrite(Run&) {
-    NOT_BUILT("divide-by-constant rewrite");
-    return 0;
-}
-int constant_multiply_reduction(Run&, Line*, RegisterRecord*, uint16_t) {
-    NOT_BUILT("constant multiply reduction");
-    return 0;
-}
 
 int rule_push(Run&) {
     NOT_BUILT("ENTER combining (switch 1)");
@@ -26,10 +18,6 @@ int rule_push(Run&) {
 }
 int rule_pop(Run&) {
     NOT_BUILT("POP rule");
-    return 0;
-}
-int rule_mul(Run&) {
-    NOT_BUILT("MUL rule");
     return 0;
 }
 
@@ -53,16 +41,8 @@ int switch_table_displacement(Run&) {
     NOT_BUILT("switch-table displacement");
     return 0;
 }
-int shift_run_compression(Run&) {
-    NOT_BUILT("shift-run compression");
-    return 0;
-}
 int shift_run_merge(Run&) {
     NOT_BUILT("shift-run merge (switch 1)");
-    return 0;
-}
-int shl_shr_pair(Run&) {
-    NOT_BUILT("SHL/SHR pair");
     return 0;
 }
 RegisterRecord* register_choice(Run&, const char*, RegisterRecord*) {

@@ -1,0 +1,6 @@
+ CSEG
+main_: MOV AX,WORD _a_
+ XOR DX,DX
+ MOV CX,8
+ DIV CX
+ RET

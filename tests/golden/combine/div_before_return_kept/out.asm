@@ -1,0 +1,8 @@
+ CSEG
+_CALL EQU CALL
+_RET EQU RET
+main_: MOV AX,WORD _a_
+ XOR DX,DX
+ MOV CX,8
+ DIV CX
+ _RET

@@ -1,0 +1,8 @@
+ CSEG
+main_: MOV AX,WORD _a_
+ XOR DX,DX
+ MOV CX,1
+ DIV CX
+ MOV WORD _q_,AX
+ LINE 2
+ RET

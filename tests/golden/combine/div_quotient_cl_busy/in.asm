@@ -1,0 +1,10 @@
+ CSEG
+main_: MOV CX,WORD _n_
+ MOV AX,WORD _a_
+ XOR DX,DX
+ MOV BX,4
+ DIV BX
+ MOV WORD _q_,AX
+ MOV WORD _c_,CX
+ LINE 2
+ RET

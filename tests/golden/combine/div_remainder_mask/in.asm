@@ -1,0 +1,8 @@
+ CSEG
+main_: MOV AX,WORD _a_
+ XOR DX,DX
+ MOV CX,8
+ DIV CX
+ MOV WORD _q_,DX
+ LINE 2
+ RET

@@ -1,0 +1,12 @@
+ CSEG
+_CALL EQU CALL
+_RET EQU RET
+main_: MOV AX,WORD _a_
+;   Strength reduction applied --> XOR DX,DX
+;   Strength reduction applied --> MOV CX,8
+;   Strength reduction applied --> DIV CX
+ MOV DX,AX ; {TPX}
+ AND DX,7 ; {TPX}
+ MOV WORD _q_,DX
+;         Unnecessary, deleted --> LINE 2
+ _RET

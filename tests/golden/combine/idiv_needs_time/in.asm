@@ -1,0 +1,8 @@
+ CSEG
+main_: MOV AX,WORD _a_
+ CWD
+ MOV BX,4
+ IDIV BX
+ MOV WORD _q_,AX
+ LINE 2
+ RET

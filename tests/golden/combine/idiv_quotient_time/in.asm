@@ -1,0 +1,14 @@
+ CSEG
+main_: MOV AX,WORD _a_
+ CWD
+ MOV BX,4
+ IDIV BX
+ MOV WORD _q_,AX
+ LINE 2
+ MOV AX,WORD _a_
+ CWD
+ MOV BX,-2
+ IDIV BX
+ MOV WORD _q_,AX
+ LINE 3
+ RET

@@ -1,0 +1,8 @@
+ CSEG
+main_: MOV AX,WORD _a_
+ CWD
+ MOV SI,8
+ IDIV SI
+ MOV WORD _r_,DX
+ LINE 2
+ RET

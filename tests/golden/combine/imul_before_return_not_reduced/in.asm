@@ -1,0 +1,5 @@
+ CSEG
+main_: MOV AX,WORD _a_
+ MOV BX,3
+ IMUL BX
+ RET

@@ -1,0 +1,8 @@
+ CSEG
+main_: MOV AX,WORD _a_
+ MOV BX,5
+ IMUL BX
+ MOV WORD _r_,AX
+ MOV WORD _r_[2],DX
+ LINE 2
+ RET

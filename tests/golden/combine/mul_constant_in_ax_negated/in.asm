@@ -1,0 +1,6 @@
+ CSEG
+main_: MOV AX,-1
+ MUL WORD _b_
+ MOV WORD _r_,AX
+ LINE 2
+ RET

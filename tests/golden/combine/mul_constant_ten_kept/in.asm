@@ -1,0 +1,7 @@
+ CSEG
+main_: MOV AX,WORD _a_
+ MOV CX,10
+ MUL CX
+ MOV WORD _r_,AX
+ LINE 2
+ RET

@@ -1,0 +1,8 @@
+ CSEG
+main_: MOV AX,WORD _a_
+ MOV CX,3
+ MUL CX
+ MOV WORD _r_,AX
+ ADC WORD _h_,0
+ LINE 2
+ RET

@@ -1,0 +1,10 @@
+ CSEG
+main_: MOV AX,WORD _a_
+ SHL AX,1
+ SHL AX,1
+ SHL AX,1
+ SHL AX,1
+ SHL AX,1
+ MOV WORD _r_,AX
+ LINE 2
+ RET

@@ -1,0 +1,13 @@
+ CSEG
+main_: MOV BX,WORD _a_
+ SAR BX,1
+ SAR BX,1
+ SAR BX,1
+ SAR BX,1
+ SAR BX,1
+ SAR BX,1
+ SAR BX,1
+ SAR BX,1
+ MOV WORD _r_,BX
+ LINE 2
+ RET

@@ -1,0 +1,13 @@
+ CSEG
+main_: MOV AL,BYTE _c_
+ XOR AH,AH
+ SHL AX,1
+ SHR AX,1
+ MOV WORD _r_,AX
+ LINE 2
+ MOV AX,WORD _a_
+ SHL AX,1
+ SHR AX,1
+ MOV WORD _r_,AX
+ LINE 3
+ RET
