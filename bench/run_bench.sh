@@ -5,7 +5,9 @@
 # generates compiler-style inputs with tools/gen_asm.py and prints, for each
 # input, the wall time, lines per second and peak resident memory of tpx with
 # the default switches and with every switch on but R (and B on the small
-# model), beside the same figures for cat and for the line copier. Then it
+# model), beside the same figures for cat and for the line copier. It times
+# the data-segment pass (switches F and T) on data segments of random
+# strings, a third of them repeated, far more than the constant list holds. Then it
 # times switch R, whose pass grows faster than linearly, on three sizes and
 # prints the growth exponent that they give.
 #
@@ -16,6 +18,8 @@
 #                      here; when set, nothing is built but the line copier)
 #   BENCH_LINES        sizes of the small-model inputs (default "10000 100000 1000000")
 #   BENCH_LARGE_LINES  sizes of the large-model inputs (default "1000000")
+#   BENCH_DATA_LINES   string constants of the data-segment inputs (default
+#                      "100000 1000000"; empty skips)
 #   BENCH_R_LINES      sizes for switch R (default "1000 10000 100000"; empty skips)
 #   BENCH_R_TIMEOUT    seconds after which an R run is stopped (default 1800)
 #   BENCH_SEED         generator seed (default 1)
@@ -160,6 +164,43 @@ for spec in ${inputs[@]+"${inputs[@]}"}; do
             "$(figures "$cat_s" "$cat_kb" "$lines" "$cat_ok" "$cat_rc")" \
             "$(figures "$copy_s" "$copy_kb" "$lines" "$copy_ok" "$copy_rc")" \
             "$([[ $tpx_ok == 1 ]] && ratio "$tpx_s" "$copy_s" || echo -)"
+    done
+    rm -f "$in" "$WORK/tpx.out"
+done
+
+# ----- data segment -------------------------------------------------------
+DATA_SIZES=${BENCH_DATA_LINES-100000 1000000}
+TIMEOUT=0
+if [[ -n $DATA_SIZES ]]; then
+    echo
+    echo "data segment of random strings (+F +T against the default switches):"
+    printf '%10s %-10s %9s %10s %7s\n' strings switches s lines/s MB
+fi
+for n in $DATA_SIZES; do
+    in=$WORK/data-$n.asm
+    python3 - "$n" "$SEED" "$in" <<'PY'
+import random, sys
+n, seed, path = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
+r = random.Random(seed)
+texts = []
+with open(path, "w") as f:
+    f.write(" DSEG\r\n")
+    for i in range(n):
+        if texts and r.random() < 0.33:
+            text = r.choice(texts)[r.randint(0, 3):] or "x"
+        else:
+            text = "".join(r.choice("abcdefgh ") for _ in range(r.randint(3, 30)))
+            texts.append(text)
+        f.write("__%d DB '%s',0\r\n" % (i, text))
+PY
+    for sw in "" "+FT"; do
+        if [[ -n $sw ]]; then run_tpx "$in" "$sw"; else run_tpx "$in"; fi
+        if [[ $T_OK == 1 ]]; then
+            printf '%10s %-10s %9s %10s %7s\n' "$n" "${sw:-(default)}" "$T_WALL" \
+                "$(rate "$n" "$T_WALL")" "$(mb "$T_KB")"
+        else
+            printf '%10s %-10s %9s\n' "$n" "${sw:-(default)}" "failed (rc=$T_RC)"
+        fi
     done
     rm -f "$in" "$WORK/tpx.out"
 done

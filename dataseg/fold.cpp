@@ -224,39 +224,62 @@ bool ConstantList::string_ends_list(std::string_view list, std::string_view earl
     return true;
 }
 
-std::optional<std::string> ConstantList::find_duplicate(std::string_view operation) const {
+std::optional<std::string> ConstantList::first_string_ending(const Ordered& strings,
+                                                             std::string_view operation) {
     size_t length = operation.size();
-    bool real = length > 1 && operation[1] == 'W';
-    std::string_view list = operation.substr(length < 3 ? length : 3);
-    for (const auto& [entry_length, entries] : by_length_) {
+    std::string_view list = operation.substr(3);
+    for (const auto& [entry_length, entries] : strings) {
         if (entry_length < length) break;  // all later entries are shorter still
         for (auto e = entries.rbegin(); e != entries.rend(); ++e) {
-            if (real) {
-                if (e->operation() == operation) return std::string(e->label());
-                continue;
-            }
-            if (!starts_with(e->operation(), "DB ")) continue;
-            if (!string_ends_list(list, e->operation())) continue;
-            if (entry_length == length) return std::string(e->label());
+            const Constant& c = **e;
+            if (!string_ends_list(list, c.operation())) continue;
+            if (entry_length == length) return std::string(c.label());
             // «__3 DB 'llo',0» inside «__1 DB 'hello',0»: __1+2.
-            auto offset = static_cast<uint16_t>(e->size - db_byte_count(list));
+            auto offset = static_cast<uint16_t>(c.size - db_byte_count(list));
             char digits[] = "00000";
             const char* first = decimal_into(offset, digits + 4);
-            return std::string(e->label()) + "+" + first;
+            return std::string(c.label()) + "+" + first;
         }
     }
     return std::nullopt;
 }
 
+std::optional<std::string> ConstantList::find_duplicate(std::string_view operation) const {
+    if (operation.size() > 1 && operation[1] == 'W') {
+        auto real = reals_.find(operation);
+        if (real == reals_.end()) return std::nullopt;
+        return std::string(real->second->label());
+    }
+    // The characters after the list's first must end the earlier text.
+    size_t exact = operation.size() - 4;
+    const Ordered* part = &strings_;
+    const auto& tails = exact >= TAIL_LONG ? by_long_tail_ : by_short_tail_;
+    size_t tail = exact >= TAIL_LONG ? TAIL_LONG : TAIL_SHORT;
+    if (exact >= tail) {
+        auto found = tails.find(operation.substr(operation.size() - tail));
+        if (found == tails.end()) return std::nullopt;
+        part = &found->second;
+    }
+    return first_string_ending(*part, operation);
+}
+
 void ConstantList::record_constant(const std::string& line, uint16_t size) {
-    size_t cost = sizeof(Constant) + line.size() + 1;
+    // The line, its place in the list and in the two tail indexes.
+    size_t cost = sizeof(Constant) + line.size() + 1 + 3 * 48;
     if (held_ + cost > CONSTANT_LIST_LIMIT) return;
-    size_t blank = line.find(' ');
-    Constant c{line, blank + 1, size};
-    c.text[blank] = '\0';
-    size_t length = c.text.size() - c.operand;
-    by_length_[length].push_back(std::move(c));
     held_ += cost;
+    size_t blank = line.find(' ');
+    Constant& c = constants_.emplace_back(Constant{line, blank + 1, size});
+    c.text[blank] = '\0';
+    std::string_view operation = c.operation();
+    if (operation[1] == 'W') {
+        reals_.emplace(operation, &c);
+        return;
+    }
+    size_t length = operation.size();
+    strings_[length].push_back(&c);
+    if (length >= TAIL_SHORT) by_short_tail_[operation.substr(length - TAIL_SHORT)][length].push_back(&c);
+    if (length >= TAIL_LONG) by_long_tail_[operation.substr(length - TAIL_LONG)][length].push_back(&c);
 }
 
 // « DB 1,2» adds its bytes and is never aligned; an RB adds its count, and

@@ -16,10 +16,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace tpx {
@@ -40,8 +42,11 @@ long db_byte_count(std::string_view list);
 uint16_t real_constant_size(const std::string& line, std::string_view operation);
 uint16_t string_constant_size(const std::string& line, std::string_view operation);
 
-// The strings and reals recorded so far, longest operation text first and
-// the most recent first among equal lengths.
+// The strings and reals recorded so far.  A string is searched for in the
+// order of a list sorted by operation-text length, longest first and the
+// most recent first among equal lengths; the first entry whose bytes end
+// with the string's bytes is the target.  A real folds only onto the one
+// recorded real of the same text.
 class ConstantList {
 public:
     // What to write after "EQU " for a constant with this operation text:
@@ -52,7 +57,7 @@ public:
     // list holds `CONSTANT_LIST_LIMIT` bytes: later duplicates of it stay.
     void record_constant(const std::string& line, uint16_t size);
 
-    static constexpr size_t CONSTANT_LIST_LIMIT = 256 * 1024;
+    static constexpr size_t CONSTANT_LIST_LIMIT = 4 * 1024 * 1024;
 
 private:
     struct Constant {
@@ -64,10 +69,24 @@ private:
             return {text.data() + operand, text.size() - operand};
         }
     };
-    static bool string_ends_list(std::string_view list, std::string_view earlier);
+    // Operation-text length -> strings of that length, oldest first.
+    using Ordered = std::map<size_t, std::vector<const Constant*>, std::greater<>>;
 
-    // Operation-text length -> constants of that length, oldest first.
-    std::map<size_t, std::vector<Constant>, std::greater<>> by_length_;
+    static bool string_ends_list(std::string_view list, std::string_view earlier);
+    static std::optional<std::string> first_string_ending(const Ordered& strings,
+                                                          std::string_view operation);
+
+    std::deque<Constant> constants_;
+    std::unordered_map<std::string_view, const Constant*> reals_;
+    Ordered strings_;
+    // The same strings by the last TAIL_SHORT and TAIL_LONG characters of
+    // their operation texts: a string ends with a list only when it ends
+    // with the list's last characters, so a search for a list of at least
+    // that many characters after its first walks only that part.
+    static constexpr size_t TAIL_SHORT = 4;
+    static constexpr size_t TAIL_LONG = 10;
+    std::unordered_map<std::string_view, Ordered> by_short_tail_;
+    std::unordered_map<std::string_view, Ordered> by_long_tail_;
     size_t held_ = 0;
 };
 
