@@ -157,7 +157,10 @@ void main_loop(Run& run) {
     while (Line* line = run.current_line) {
         run.current_opcode = line->opcode;
         clear_context(run);
-        if (!is_dead(line)) process_line(run, line);
+        if (!is_dead(line)) {
+            process_line(run, line);
+            stack_step(run, line);
+        }
         if (is_opcode(run.current_opcode, OP_LINE)) line_step(run);
         write_line(run, line);
         Line* next = next_code_line(run, line);

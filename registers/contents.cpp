@@ -9,6 +9,7 @@
 // descriptors (a register operand's flags refreshed from its record) and
 // their register records.  Nothing allocates; every walk is one pass over
 // the fifteen general registers AH ... ES in register order.
+#include <cstdio>
 #include <cstring>
 #include <string_view>
 
@@ -227,6 +228,27 @@ void forget_with_overlaps(Run& run, RegisterRecord* r) {
     forget_overlaps(run, r);
 }
 
+// ---- the stack word a PUSH writes -------------------------------------------
+
+// G's content was read through BP, or is an address formed from BP.
+bool taken_through_bp(const RegisterRecord* g) {
+    return !(g->flags & (REG_UNDEFINED | REG_UNKNOWN)) && (g->flags & OPND_BP);
+}
+
+// The content is the memory word at [BP+offset] or overlaps it.  A content
+// addressed through BP and an index register may be anywhere.
+bool holds_stack_word(const RegisterRecord* g, int g_index, int offset) {
+    if (!known_memory(g->flags)) return false;
+    if (g->flags & INDEX_ADDRESS_BITS) return true;
+    Operand word{};
+    char text[24];
+    std::snprintf(text, sizeof text, "WORD [BP%+d]", offset);
+    word.text = text;
+    word.length = static_cast<uint32_t>(std::strlen(text));
+    word.flags = KIND_MEMORY | OPND_BP;
+    return overlapping(&word, g, is_byte_register(g_index));
+}
+
 // ---- loads of DS ----------------------------------------------------------------
 
 // DS still holds the data segment that the program started with.
@@ -293,7 +315,38 @@ bool register_not_read(const Run& run) {
     return is_opcode(run.current_opcode, OP_XCHG) && both;
 }
 
+// SUB CX,CX / SHL AX,CL leaves the flags of the SUB: a shift by a count of
+// 0 changes no flag, so only a count known to be at least 1 (of the five
+// bits the processor may use) makes the flags describe the result.
+bool shift_may_keep_flags(Run& run) {
+    const Opcode* op = run.current_opcode;
+    if (!is_opcode(op, OP_SHL) && !is_opcode(op, OP_SHR) && !is_opcode(op, OP_SAR)) return false;
+    if (RegisterRecord* count = run.op2_reg) {
+        if (!known_number(count->flags)) return true;
+        return (number_value(count->content_text, count->content_length) & 31) == 0;
+    }
+    if (!has_kind(run.op2_flags, KIND_NUMBER)) return true;
+    return (number_value(run.op2_text, static_cast<int>(run.op2_length)) & 31) == 0;
+}
+
 }  // namespace
+
+// ---- the stack ------------------------------------------------------------------
+
+void forget_stack_word(Run& run, int depth_known, int offset) {
+    for (int g = 0; g < GENERAL_REGISTERS; ++g) {
+        RegisterRecord* r = record_at(run, g);
+        if (!taken_through_bp(r)) continue;
+        if (!depth_known || holds_stack_word(r, g, offset)) forget_with_overlaps(run, r);
+    }
+}
+
+void forget_frame(Run& run) {
+    for (int g = 0; g < GENERAL_REGISTERS; ++g) {
+        RegisterRecord* r = record_at(run, g);
+        if (taken_through_bp(r)) forget_with_overlaps(run, r);
+    }
+}
 
 // ---- comparisons ------------------------------------------------------------
 
@@ -500,6 +553,11 @@ void track_flags(Run& run) {
     uint16_t p = run.current_props;
     RegisterRecord* first = run.op1_reg;
     RegisterRecord* second = run.op2_reg;
+    if (shift_may_keep_flags(run)) {
+        s.flags_setter = 0;
+        s.flags_register = nullptr;
+        return;
+    }
     if (p & (OPC_CARRY | OPC_FLAGS_LOST | OPC_ZFLAG)) {
         s.flags_setter = is_opcode(run.current_opcode, OP_CMP) ? 0 : p;
         s.flags_register = first;

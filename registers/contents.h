@@ -23,6 +23,16 @@ void note_writes(Run& run, int byte_operation);
 // o for the others (each REG_UNDEFINED or REG_UNKNOWN).
 void reset_registers(Run& run, uint16_t a, uint16_t o);
 void line_step(Run& run);
+// A PUSH writes the stack word at [BP+offset]: every register that held
+// that word (or memory addressed through BP and an index) is forgotten.
+// Where the depth of the stack is not known, every content taken through
+// BP is.
+void forget_stack_word(Run& run, int depth_known, int offset);
+// BP is loaded: nothing taken through it names the same memory any more.
+void forget_frame(Run& run);
+// The stack effect of a line that the main loop has dealt with: how far SP
+// stands below BP, and the word a push writes (registers/stack.cpp).
+void stack_step(Run& run, Line* line);
 RegisterRecord* undefined_source(Run& run, const Operand* d);
 void warn_undefined(Run& run, RegisterRecord* r);
 void track_flags(Run& run);
@@ -39,6 +49,9 @@ struct FarPointer {
 FarPointer split_far_pointer(Run& run, const char* text, int length);
 
 // ---- look-ahead tests -------------------------------------------------------
+// The flags that lines after the given one may read before they are set
+// again; flags_needed is 1 when there is any.
+uint16_t flags_read(Run& run, Line* line);
 int flags_needed(Run& run, Line* line);
 Line* next_reader(Run& run, RegisterRecord* r, Line* line);
 RegisterRecord* find_holder(Run& run, const char* text, uint16_t flags);

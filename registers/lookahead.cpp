@@ -20,52 +20,94 @@ namespace tpx {
 namespace {
 
 bool is_line_directive(const Line* y) { return is_opcode(y->opcode, OP_LINE); }
-// An instruction the opcode table does not know that may read the flags
-// left before it: a conditional jump such as JNC or JS, a rotate through
-// the carry, or a copy of the flags.  Directives and the rest are skipped.
-bool unlisted_flags_reader(const Line* y) {
-    const char* m = y->mnemonic;
+
+bool has_property(const Line* y, uint16_t property) {
+    return y->opcode && (y->opcode->properties & property);
+}
+
+// ---- flags read -----------------------------------------------------------------
+
+// The flags each reader looks at: the conditional jumps by their condition,
+// the carry readers.  A mnemonic not listed here that may read the flags
+// (another J..., PUSHF, LAHF, INTO, the decimal adjustments) reads them all.
+struct FlagsReader {
+    const char* mnemonic;
+    uint16_t reads;
+};
+constexpr uint16_t CZ = FLAG_C | FLAG_Z;
+constexpr uint16_t SO = FLAG_S | FLAG_O;
+constexpr FlagsReader flags_readers[] = {
+    {"JZ", FLAG_Z},     {"JE", FLAG_Z},     {"JNZ", FLAG_Z},    {"JNE", FLAG_Z},
+    {"JA", CZ},         {"JNBE", CZ},       {"JBE", CZ},        {"JNA", CZ},
+    {"JAE", FLAG_C},    {"JNB", FLAG_C},    {"JNC", FLAG_C},    {"JB", FLAG_C},
+    {"JC", FLAG_C},     {"JNAE", FLAG_C},   {"JG", FLAG_Z | SO}, {"JNLE", FLAG_Z | SO},
+    {"JLE", FLAG_Z | SO}, {"JNG", FLAG_Z | SO}, {"JGE", SO},    {"JNL", SO},
+    {"JL", SO},         {"JNGE", SO},       {"JS", FLAG_S},     {"JNS", FLAG_S},
+    {"JO", FLAG_O},     {"JNO", FLAG_O},    {"JP", FLAG_P},     {"JPE", FLAG_P},
+    {"JNP", FLAG_P},    {"JPO", FLAG_P},    {"JCXZ", 0},        {"LOOP", 0},
+    {"LOOPZ", FLAG_Z},  {"LOOPE", FLAG_Z},  {"LOOPNZ", FLAG_Z}, {"LOOPNE", FLAG_Z},
+    {"ADC", FLAG_C},    {"SBB", FLAG_C},    {"RCL", FLAG_C},    {"RCR", FLAG_C},
+    {"CMC", FLAG_C},
+};
+
+bool reads_every_flag(const char* m) {
     if (m[0] == 'J') return true;
-    constexpr const char* readers[] = {"RCL", "RCR", "PUSHF", "LAHF", "INTO"};
+    constexpr const char* readers[] = {"PUSHF", "LAHF", "INTO", "DAA", "DAS", "AAA", "AAS"};
     for (const char* r : readers)
         if (same_text(m, r)) return true;
     return false;
 }
 
-bool has_property(const Line* y, uint16_t property) {
-    return y->opcode && (y->opcode->properties & property);
-}
-// ---- flags needed ---------------------------------------------------------------
-
-enum class FlagsVerdict { Read, Changed, Undecided };
-
-FlagsVerdict flags_at(const Line* y) {
-    if (is_opcode(y->opcode, OP_ADC) || is_opcode(y->opcode, OP_SBB) ||
-        has_property(y, OPC_CONDJUMP))
-        return FlagsVerdict::Read;
-    if (has_property(y, OPC_CARRY | OPC_FLAGS_LOST | OPC_ZFLAG) || is_opcode(y->opcode, OP_RET) ||
-        is_opcode(y->opcode, OP_JMP))
-        return FlagsVerdict::Changed;
-    return FlagsVerdict::Undecided;
+uint16_t flags_read_by(const Line* y) {
+    for (const FlagsReader& r : flags_readers)
+        if (same_text(y->mnemonic, r.mnemonic)) return r.reads;
+    return !y->opcode && reads_every_flag(y->mnemonic) ? FLAGS_ALL : 0;
 }
 
-int walk_for_flags(Run& run, Line* x) {
-    for (Line* y = next_code_line(run, x); y; y = next_code_line(run, y)) {
-        if (is_line_directive(y)) return 0;
-        if (is_dead(y)) continue;
-        if (y->label[0]) return 0;
-        if (is_hand_written(y)) return 0;
-        if (!y->opcode) {
-            if (unlisted_flags_reader(y)) return 1;
-            continue;
-        }
-        switch (flags_at(y)) {
-        case FlagsVerdict::Read: return 1;
-        case FlagsVerdict::Changed: return 0;
-        case FlagsVerdict::Undecided: break;
-        }
-    }
+// SHL AX,CL leaves every flag as it was when CL is 0, and so may SAR AX,0:
+// only a count known to be at least 1 sets them.
+bool count_may_be_zero(const Line* y) {
+    const Operand& count = y->operand2;
+    if (count.reg || (count.flags & KIND_MASK) != KIND_NUMBER) return true;
+    return (number_value(count.text, static_cast<int>(count.length)) & 31) == 0;
+}
+
+bool is_shift(const Opcode* op) {
+    return is_opcode(op, OP_SHL) || is_opcode(op, OP_SHR) || is_opcode(op, OP_SAR);
+}
+
+// The flags line Y sets.  INC and DEC leave the carry; SAHF leaves the
+// overflow; a string instruction after REP leaves them all (REPE CMPSB is
+// not in the table and is skipped).
+uint16_t flags_set_by(const Line* y) {
+    const Opcode* op = y->opcode;
+    if (!op) return 0;
+    if (is_opcode(op, OP_INC) || is_opcode(op, OP_DEC)) return FLAGS_ALL & ~FLAG_C;
+    if (is_opcode(op, OP_SAHF)) return FLAGS_ALL & ~FLAG_O;
+    if (is_opcode(op, OP_REP)) return 0;
+    if (is_shift(op) && count_may_be_zero(y)) return 0;
+    if (op->properties & (OPC_CARRY | OPC_FLAGS_LOST | OPC_ZFLAG)) return FLAGS_ALL;
     return 0;
+}
+
+// The walk goes on through a label: the line that falls into it hands its
+// flags on (CMP AX,5 / JZ L1 / SUB AX,0 / L1: JB L2 reads SUB's carry on
+// the path that falls through).  It goes on past a conditional jump along
+// the path that does not jump, and ends at a JMP, a return, a LINE
+// directive, or when every flag has been set again.  Code written by hand
+// may read any flag.
+uint16_t walk_for_flags(Run& run, Line* x) {
+    uint16_t live = FLAGS_ALL;
+    uint16_t read = 0;
+    for (Line* y = next_code_line(run, x); y && live; y = next_code_line(run, y)) {
+        if (is_line_directive(y)) break;
+        if (is_dead(y)) continue;
+        if (is_hand_written(y)) return static_cast<uint16_t>(read | live);
+        if (is_opcode(y->opcode, OP_RET) || is_opcode(y->opcode, OP_JMP)) break;
+        read |= flags_read_by(y) & live;
+        live &= static_cast<uint16_t>(~flags_set_by(y));
+    }
+    return read;
 }
 
 // ---- liveness -------------------------------------------------------------------
@@ -183,14 +225,16 @@ Line* walk_for_reader(Run& run, const RegisterRecord* r, Line* x, bool from_x) {
 
 }  // namespace
 
-int flags_needed(Run& run, Line* line) {
+uint16_t flags_read(Run& run, Line* line) {
     RegisterState& s = run.registers;
-    if (!line) return 1;
+    if (!line) return FLAGS_ALL;
     if (line->sequence == s.flags_needed_key) return s.flags_needed_answer;
     s.flags_needed_key = line->sequence;
     s.flags_needed_answer = walk_for_flags(run, line);
     return s.flags_needed_answer;
 }
+
+int flags_needed(Run& run, Line* line) { return flags_read(run, line) != 0; }
 
 Line* next_reader(Run& run, RegisterRecord* r, Line* line) {
     RegisterState& s = run.registers;

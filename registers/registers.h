@@ -18,6 +18,15 @@ constexpr uint16_t REG_BARRIER   = 0x0400;
 constexpr uint16_t REG_UNKNOWN   = 0x0800;
 constexpr uint16_t REG_CLASS_MASK = 0x000F;
 
+// The processor's flags, by their bits in the flags word.
+constexpr uint16_t FLAG_C = 0x0001;
+constexpr uint16_t FLAG_P = 0x0004;
+constexpr uint16_t FLAG_A = 0x0010;
+constexpr uint16_t FLAG_Z = 0x0040;
+constexpr uint16_t FLAG_S = 0x0080;
+constexpr uint16_t FLAG_O = 0x0800;
+constexpr uint16_t FLAGS_ALL = FLAG_C | FLAG_P | FLAG_A | FLAG_Z | FLAG_S | FLAG_O;
+
 constexpr int REGISTER_COUNT = 20;
 constexpr int GENERAL_REGISTERS = 15;
 constexpr int CONTENT_CAPACITY = 121;

@@ -18,6 +18,11 @@ struct RegisterState {
     uint16_t flags_setter = 0;
     RegisterRecord* flags_register = nullptr;
 
+    // How many bytes SP stands below BP, while that is known: from MOV BP,SP
+    // on, through the pushes, pops and adjustments of SP.
+    bool stack_depth_known = false;
+    int stack_depth = 0;
+
     // Comparison record, offered to the one line after a CMP, AND or OR.
     RegisterRecord* compare_register = nullptr;
     uint16_t compare_flags = 0;
@@ -28,7 +33,7 @@ struct RegisterState {
     // number of the line asked about (and, for liveness, the register).
     static constexpr uint64_t NO_SEQUENCE = UINT64_MAX;
     uint64_t flags_needed_key = NO_SEQUENCE;
-    int flags_needed_answer = 1;
+    uint16_t flags_needed_answer = FLAGS_ALL;
     uint64_t reader_key = NO_SEQUENCE;
     const RegisterRecord* reader_register = nullptr;
     Line* reader_answer = nullptr;

@@ -34,19 +34,23 @@ bool compare_with_zero(Run& run) {
     return rewritten(run, ANN_STRENGTH, run.lines_improved);
 }
 
-// CMP AX,512 -> CMP AH,2  when AL holds zero;
-// CMP AX,5 -> CMP AL,5    when AH holds zero and no signed jump follows.
+// CMP AX,512 -> CMP AH,2  when AL holds zero and no later line reads the
+// parity (that of a zero low byte in the word compare);
+// CMP AX,5 -> CMP AL,5    when AH holds zero and no later line reads the
+// sign or the overflow: every reader counts, not just the next jump
+// (CMP AX,200 / JZ L1 / JL L2 keeps the word compare, since for AL = 100
+// the byte compare is greater where the word compare is less).  The zero
+// and carry flags of the two compares agree.
 bool compare_one_byte(Run& run) {
     RegisterRecord* r = run.op1_reg;
     if (!has_halves(r)) return false;
     uint16_t v = op2_value(run);
-    if (low_byte(v) == 0 && holds_zero(low_half(run, r))) {
+    if (low_byte(v) == 0 && holds_zero(low_half(run, r)) && none_read(run, FLAG_P | FLAG_A)) {
         DecimalText high(high_byte(v));
         insert_after_current(run, "CMP", high_half(run, r)->name, high.text);
         return rewritten(run, ANN_SIZE, run.lines_improved);
     }
-    if (high_byte(v) == 0 && holds_zero(high_half(run, r)) &&
-        !line_has(lookahead1(run), OPC_SIGNED)) {
+    if (high_byte(v) == 0 && holds_zero(high_half(run, r)) && none_read(run, FLAG_S | FLAG_O)) {
         insert_after_current(run, "CMP", low_half(run, r)->name, run.op2_text);
         return rewritten(run, ANN_SIZE, run.lines_improved);
     }

@@ -108,11 +108,15 @@ inline bool carries_label(const Run& run) { return run.current_line->label[0] !=
 
 // A later instruction reads the flags before anything changes them.
 inline bool flags_are_needed(Run& run) { return flags_needed(run, run.current_line) != 0; }
-// L1 is JZ or JNZ and no line after it reads the flags before they are
-// set again: of the flags the current line sets, only the zero flag counts.
+// The flags that later lines read of those the current line sets.
+inline uint16_t flags_read_later(Run& run) { return flags_read(run, run.current_line); }
+// None of the given flags is read after the current line.
+inline bool none_read(Run& run, uint16_t flags) { return (flags_read_later(run) & flags) == 0; }
+// L1 is JZ or JNZ and no later line reads any other flag before the flags
+// are set again: of the flags the current line sets, only the zero flag
+// counts.
 inline bool only_zero_flag_read(Run& run) {
-    Line* l1 = lookahead1(run);
-    return line_has(l1, OPC_ZJUMP) && flags_needed(run, l1) == 0;
+    return line_has(lookahead1(run), OPC_ZJUMP) && none_read(run, FLAGS_ALL & ~FLAG_Z);
 }
 
 // ---- texts ----------------------------------------------------------------

@@ -78,15 +78,19 @@ void xor_register_update(Run& run) {
 
 // ---- AND ----------------------------------------------------------------
 
-// AND AX,WORD _m_ -> AND AL,BYTE _m_       when AH holds zero;
-//                 -> AND AH,BYTE _m_[1]    when AL holds zero.
+// AND AX,WORD _m_ -> AND AL,BYTE _m_       when AH holds zero and no later
+//                                          line reads the sign (bit 7 of
+//                                          the byte, 0 for the word);
+//                 -> AND AH,BYTE _m_[1]    when AL holds zero and no later
+//                                          line reads the parity (that of
+//                                          a zero low byte for the word).
 bool memory_source_on_half(Run& run) {
     RegisterRecord* r = run.op1_reg;
-    if (holds_zero(high_half(run, r))) {
+    if (holds_zero(high_half(run, r)) && none_read(run, FLAG_S)) {
         insert_after_current(run, "AND", low_half(run, r)->name, byte_form(run, run.op2_text));
         return rewritten(run, ANN_SIZE, run.lines_improved);
     }
-    if (holds_zero(low_half(run, r))) {
+    if (holds_zero(low_half(run, r)) && none_read(run, FLAG_P)) {
         const char* low = byte_form(run, run.op2_text);
         const char* upper =
             displace_operand(run, low, static_cast<int>(std::strlen(low)), 1, nullptr);
@@ -212,6 +216,22 @@ int rule_or(Run& run) {
     return 1;
 }
 
-int rule_test(Run& run) { return carries_label(run) ? 0 : byte_split(run, SPLIT_OR_XOR_TEST); }
+// TEST only sets the flags, so a split must keep those that later lines
+// read.  TEST AX,0F00H on AH alone keeps the zero and the sign flag (bit 15
+// of the word is bit 7 of AH) but not the parity, which the word test takes
+// from a zero low byte; TEST AX,0C0H on AL alone keeps the zero flag and
+// the parity but not the sign: bit 7 of AL is the sign of the byte test,
+// and the word test's sign is 0.
+bool test_split_keeps_flags(Run& run) {
+    uint16_t v = op2_value(run);
+    if (low_byte(v) == 0) return none_read(run, FLAG_P);
+    return none_read(run, FLAG_S);
+}
+
+int rule_test(Run& run) {
+    if (carries_label(run) || !op2_is_number(run)) return 0;
+    if (!test_split_keeps_flags(run)) return 0;
+    return byte_split(run, SPLIT_OR_XOR_TEST);
+}
 
 }  // namespace tpx

@@ -85,9 +85,12 @@ int rule_div(Run& run) {
 // IMUL x -> MUL x: the low word of the product is the same.  A byte IMUL
 // leaves its product in AH and AL, whose high byte differs between the two,
 // so it is kept and only updated (as is a line with a label of its own).
+// The carry and overflow flags of MUL say whether the unsigned product
+// fits in a word, those of IMUL whether the signed one does: IMUL BX / JO L
+// keeps its IMUL.
 int rule_imul(Run& run) {
     if (rule_mul(run)) return 1;
-    if ((run.op1_flags & OPND_BYTE) || carries_label(run)) {
+    if ((run.op1_flags & OPND_BYTE) || carries_label(run) || flags_are_needed(run)) {
         general_update(run);
         return 1;
     }

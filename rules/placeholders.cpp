@@ -21,20 +21,8 @@ int rule_sahf(Run&) {
     NOT_BUILT("SAHF rule");
     return 0;
 }
-int rule_rep(Run&) {
-    NOT_BUILT("REP rule");
-    return 0;
-}
 int rule_cld(Run&) {
     NOT_BUILT("CLD rule");
-    return 0;
-}
-int rule_movs(Run&) {
-    NOT_BUILT("MOVSB/MOVSW rule");
-    return 0;
-}
-int rule_stos(Run&) {
-    NOT_BUILT("STOSB/STOSW rule");
     return 0;
 }
 

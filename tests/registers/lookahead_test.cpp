@@ -11,29 +11,40 @@
 namespace tpx::regtest {
 namespace {
 
-TEST(FlagsNeeded, UntilTheFirstLineThatDecides) {
+TEST(FlagsRead, EveryReaderUntilTheFlagsAreSetAgain) {
+    constexpr uint16_t C = FLAG_C, Z = FLAG_Z, S = FLAG_S, O = FLAG_O, ALL = FLAGS_ALL;
     struct Case {
         const char* after;  // the lines after « ADD AX,1»
-        int expected;
+        uint16_t expected;
     } cases[] = {
-        {" JB L1_", 1},
-        {" MOV BX,CX\n JZ L1_", 1},
-        {" ADC DX,0", 1},
-        {" SBB DX,0", 1},
-        {" ; a comment\n DB 90H\n JNZ L1_", 1},
+        {" JB L1_", C},
+        {" MOV BX,CX\n JZ L1_", Z},
+        {" ADC DX,0", C},
+        {" SBB DX,0", C},
+        {" ; a comment\n DB 90H\n JNZ L1_", Z},
+        {" JZ L1_\n JL L2_\n JS L3_", Z | S | O},    // past the jumps that do not jump
+        {" JNC L1_\n JO L2_\n JPE L3_", C | O | FLAG_P},
+        {" PUSHF", ALL},
         {" MOV BX,CX\n ADD BX,1\n JZ L1_", 0},
         {" CMP AX,2\n JZ L1_", 0},
         {" CALL f_\n JZ L1_", 0},
         {" RET", 0},
         {" JMP L1_", 0},
-        {"L2_:\n JZ L1_", 0},
+        {" INC WORD _n_\n ADC DX,0", C},              // INC and DEC keep the carry
+        {" DEC CX\n JZ L1_\n JB L2_", C},
+        {" INC CX\n JZ L1_", 0},
+        {" SHL BX,CL\n JZ L1_", Z},                    // CL may be 0
+        {" SHL BX,1\n JZ L1_", 0},
+        {" SAHF\n JO L1_", O},
+        {"L2_:\n JZ L1_", Z},                          // the line falls into the label
         {" LINE 7\n JZ L1_", 0},
-        {" mov ax,1\n JZ L1_", 0},
-        {" MOV BX,CX", 0},  // the input ends
+        {" mov ax,1\n JZ L1_", ALL},                   // code written by hand
+        {" MOV BX,CX", 0},                              // the input ends
     };
     for (const Case& c : cases) {
         RegisterRun t(std::string(" ADD AX,1\n") + c.after);
-        EXPECT_EQ(flags_needed(t.run(), t.line(0)), c.expected) << c.after;
+        EXPECT_EQ(flags_read(t.run(), t.line(0)), c.expected) << c.after;
+        EXPECT_EQ(flags_needed(t.run(), t.line(0)), c.expected != 0) << c.after;
     }
 }
 
