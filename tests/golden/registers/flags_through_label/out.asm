@@ -1,0 +1,22 @@
+ CSEG
+_CALL EQU CALL
+_RET EQU RET
+f_: PUSH BP
+ MOV BP,SP
+ MOV AX,WORD [BP+4]
+ CMP AX,5
+ JZ L1
+ SUB AX,0
+L1:
+ JB L2
+ CMP AX,9
+ JZ L3
+;         Unnecessary, deleted --> SUB AX,0
+L3:
+ MOV WORD _m_,AX
+ CMP AX,7
+ JB L2
+ MOV WORD _k_,AX
+L2:
+ POP BP
+ _RET

@@ -1,0 +1,39 @@
+ CSEG
+_CALL EQU CALL
+_RET EQU RET
+f_: PUSH BP
+ MOV BP,SP
+ SUB SP,4
+ MOV AX,WORD [BP+4]
+ PUSH AX
+ MOV CX,WORD [BP-6]
+ INC SP
+ INC SP
+ MOV AX,WORD [BP+6]
+ PUSH AX
+ MOV CX,WORD [BP-6]
+ MOV WORD [BP-2],CX
+ ADD SP,2
+;  Memory reference eliminated --> MOV DX,WORD [BP-2]
+ MOV DX,CX ; {TPX}
+ PUSH DX
+ MOV AX,WORD [BP-4]
+ PUSH AX
+;  Memory reference eliminated --> MOV BX,WORD [BP-2]
+ MOV BX,CX ; {TPX}
+ _CALL g_
+ ADD SP,4
+ MOV SP,BP
+ POP BP
+ _RET
+h_: PUSH BP
+ MOV BP,SP
+ SUB SP,2
+ MOV AX,WORD [BP-2]
+ MOV SP,BP
+ PUSH WORD [BP+4]
+ MOV BX,WORD [BP-2]
+ MOV WORD _n_,BX
+ MOV SP,BP
+ POP BP
+ _RET

@@ -1,0 +1,22 @@
+ CSEG
+_CALL EQU CALL
+_RET EQU RET
+f_: PUSH BP
+ MOV BP,SP
+ MOV AL,BYTE _c_
+ XOR AH,AH
+ CMP AX,200
+ JZ L1
+ JL L2
+;       Size reduction applied --> CMP AX,200
+ CMP AL,200 ; {TPX}
+ JZ L1
+ JB L2
+ CMP AX,100
+ JZ L1
+ JS L2
+L1:
+ MOV WORD _m_,AX
+L2:
+ POP BP
+ _RET

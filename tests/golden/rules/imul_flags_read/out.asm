@@ -1,0 +1,17 @@
+ CSEG
+_CALL EQU CALL
+_RET EQU RET
+f_: PUSH BP
+ MOV BP,SP
+ MOV AX,WORD [BP+4]
+ MOV BX,WORD [BP+6]
+ IMUL BX
+ JO L1
+ MOV WORD _n_,AX
+;   Strength reduction applied --> IMUL BX
+ MUL BX ; {TPX}
+ CWD ; {TPX}
+ MOV WORD _m_,AX
+L1:
+ POP BP
+ _RET

@@ -1,0 +1,22 @@
+ CSEG
+_CALL EQU CALL
+_RET EQU RET
+f_: PUSH BP
+ MOV BP,SP
+ MOV AX,WORD [BP+4]
+ MOV DX,WORD [BP+6]
+ ADD AX,1
+ INC WORD _n_
+ ADC DX,0
+ SUB AX,0
+ DEC WORD _n_
+ SBB DX,0
+;   Strength reduction applied --> ADD AX,1
+ INC AX ; {TPX}
+ INC WORD _n_
+ JZ L1
+ MOV WORD _m_,AX
+L1:
+ MOV WORD _k_,DX
+ POP BP
+ _RET
