@@ -433,40 +433,8 @@ void note_operand_write(Run& run, const Operand* d) {
     note_memory_write(run, d);
 }
 
-namespace {
-
-bool is_string_instruction(const Opcode* op) {
-    return is_opcode(op, OP_REP) || is_opcode(op, OP_MOVSB) || is_opcode(op, OP_MOVSW) ||
-           is_opcode(op, OP_STOSB) || is_opcode(op, OP_STOSW);
-}
-
-// REP MOVSB, MOVSW, STOSB ...: the string instructions write memory at
-// ES:[DI] (any memory a content may have come from) and move DI, and SI
-// for a move; REP counts CX down to 0.  Numbers stay; every other known
-// content is forgotten, so nothing the copy may have changed survives.
-void note_string_writes(Run& run) {
-    bool repeated = is_opcode(run.current_opcode, OP_REP);
-    const char* op = repeated ? run.op1_text : run.current_opcode->name;
-    bool moves = same_prefix(op, "MOVS", 4) != 0;
-    for (int g = 0; g < GENERAL_REGISTERS; ++g) {
-        RegisterRecord* r = record_at(run, g);
-        if (known(r->flags) && !has_kind(r->flags, KIND_NUMBER)) forget_with_overlaps(run, r);
-    }
-    forget_with_overlaps(run, record_at(run, R_DI));
-    if (moves) forget_with_overlaps(run, record_at(run, R_SI));
-    if (repeated) forget_with_overlaps(run, record_at(run, R_CX));
-    RegisterState& s = run.registers;
-    const RegisterRecord* f = s.flags_register;
-    if (f == record_at(run, R_DI) || (moves && f == record_at(run, R_SI)) ||
-        (repeated && is_part(record_at(run, R_CX), f)))
-        s.flags_setter = 0;
-}
-
-}  // namespace
-
 void note_writes(Run& run, int byte_operation) {
     uint16_t p = run.current_props;
-    if (is_string_instruction(run.current_opcode)) note_string_writes(run);
     if (p & OPC_IMPL_AX) {
         make_unknown(run, R_AX);
         make_unknown(run, R_AH);

@@ -13,7 +13,8 @@ main_:
  MOV AX,WORD _n_
 ;        Redundant, eliminated --> MOV DX,5
  MOV BX,OFFSET _b_
- MOV CX,10
+;       Size reduction applied --> MOV CX,10
+ MOV CL,10 ; {TPX}
  MOV SI,OFFSET _a_
  MOVSB
  MOV SI,OFFSET _a_
