@@ -8,7 +8,7 @@
 
 #include <cstring>
 
-#include "driver/run.h"
+#include "source/model.h"
 #include "source/text.h"
 
 namespace tpx {
@@ -90,14 +90,14 @@ bool same_word(std::string_view word, const char* upper) {
     return true;
 }
 
-void write_data_line(Run& run, const std::string& line, Stream& output) {
+void write_data_line(SourceModel& run, const std::string& line, Stream& output) {
     stream_write_bytes(run, line.data(), line.size(), output);
     stream_write_bytes(run, "\r\n", 2, output);
 }
 
 // A labelled line starts at an even address: « DB 0» goes before it when
 // the bytes so far are odd.
-RunningOffset labelled_line_alignment(Run& run, RunningOffset offset, Stream& output) {
+RunningOffset labelled_line_alignment(SourceModel& run, RunningOffset offset, Stream& output) {
     if (!offset.known) return offset;
     if (offset.bytes & 1) {
         stream_write_line(run, ALIGNMENT_LINE, output);
@@ -107,7 +107,7 @@ RunningOffset labelled_line_alignment(Run& run, RunningOffset offset, Stream& ou
 }
 
 struct DataPass {
-    Run& run;
+    SourceModel& run;
     Stream& output;
     ConstantList constants;
     bool in_dseg = false;
@@ -286,7 +286,7 @@ void ConstantList::record_constant(const std::string& line, uint16_t size) {
 // a labelled RB of an even count is aligned; other unlabelled lines (DW,
 // DD, DQ, RW, EQU, PUBLIC, segment lines) keep the parity; every other
 // labelled line is aligned and starts a new even point.
-RunningOffset align_data_line(Run& run, const std::string& line, RunningOffset offset,
+RunningOffset align_data_line(SourceModel& run, const std::string& line, RunningOffset offset,
                               Stream& output) {
     bool labelled = line[0] != ' ';
     size_t blank = line.find(' ');
@@ -319,7 +319,7 @@ RunningOffset align_data_line(Run& run, const std::string& line, RunningOffset o
     return labelled_line_alignment(run, offset, output);
 }
 
-void data_segment_pass(Run& run, Stream& output) {
+void data_segment_pass(SourceModel& run, Stream& output) {
     Stream& data = run.stream(DATA_STREAM);
     stream_to_reading(run, data);
     DataPass pass{run, output, {}, false, {}, {}};

@@ -10,8 +10,10 @@
 //
 // Relies on the data stream holding the lines outside the code segment in
 // input order (blank lines gone, tabs made blanks), on the stream routines
-// and on the text helpers.  The constant list is the only thing that grows
-// with the input, and it stops growing at a fixed size.
+// and on the text helpers; it needs the streams, the switches and the
+// counters of the source model, nothing of the rules.  The constant list
+// is the only thing that grows with the input, and it stops growing at a
+// fixed size.
 #pragma once
 
 #include <cstddef>
@@ -26,7 +28,7 @@
 
 namespace tpx {
 
-struct Run;
+struct SourceModel;
 struct Stream;
 
 // db_byte_count of a list whose bytes cannot be counted exactly: a quote
@@ -98,9 +100,9 @@ struct RunningOffset {
     uint32_t bytes = 0;
 };
 
-RunningOffset align_data_line(Run& run, const std::string& line, RunningOffset offset,
+RunningOffset align_data_line(SourceModel& run, const std::string& line, RunningOffset offset,
                               Stream& output);
 
-void data_segment_pass(Run& run, Stream& output);
+void data_segment_pass(SourceModel& run, Stream& output);
 
 }  // namespace tpx
