@@ -17,13 +17,15 @@
 #include "driver/summary.h"
 #include "expand/expand.h"
 #include "combine/combine.h"
+#include "combine/encode_186.h"
 #include "flow/flow.h"
 #include "registers/contents.h"
 #include "rules/handlers.h"
 #include "source/editing.h"
 #include "source/pipeline.h"
 #include "source/symbols.h"
-#include "streams/output.h"
+#include "driver/output.h"
+#include "driver/read_time.h"
 
 namespace tpx {
 
@@ -150,6 +152,7 @@ void start_up(Run& run) {
     write_header_lines(run);
     load_cleanup_list(run);
     fill_symbol_table(run);
+    connect_read_time_rewrites(run);
 }
 
 void main_loop(Run& run) {
@@ -162,6 +165,9 @@ void main_loop(Run& run) {
             stack_step(run, line);
         }
         if (is_opcode(run.current_opcode, OP_LINE)) line_step(run);
+        // With switch 1 an 80186 instruction is written as its bytes.
+        Encoding186 encoded;
+        if (run.on(SW_1)) encode_80186(line, encoded);
         write_line(run, line);
         Line* next = next_code_line(run, line);
         release(run, line);

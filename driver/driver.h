@@ -14,6 +14,9 @@ long buffer_kilobytes(long free_paragraphs, bool allocate_maximum);
 // register operand's flags refreshed from its record.
 void load_operand_context(Run& run, Line* line);
 
+// Start-up step 9: fills the symbol table in its order from the switches.
+void fill_symbol_table(Run& run);
+
 void start_up(Run& run);
 void main_loop(Run& run);
 void end_sequence(Run& run);

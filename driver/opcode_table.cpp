@@ -1,10 +1,15 @@
 // The opcode tables, built from the one opcode list (source/opcodes.def)
-// and bound to their rule handlers.
+// and bound to their rule handlers, and the start-up fill of the symbol
+// table in its fixed order.
 //
 // The tables live with the driver because their handlers come from every
 // rule family; the source layer knows the entries only by their names and
-// properties.  Each row's named property bits are checked here, at compile
+// properties.  The fill enters rows of three subsystems: the register
+// records, the opcode entries and the library-call rows.  Each row's named property bits are checked here, at compile
 // time, against the property word the list gives for it.
+#include "driver/driver.h"
+#include "driver/run.h"
+#include "expand/library.h"
 #include "rules/handlers.h"
 #include "source/symbols.h"
 
@@ -64,5 +69,49 @@ static_assert(names_unique(opcodes_186));
 static_assert(names_unique(opcodes_8087));
 
 }  // namespace
+
+namespace {
+
+template <int N>
+void insert_opcodes(SymbolTable& table, const Opcode (&rows)[N]) {
+    for (const Opcode& op : rows) {
+        Symbol s;
+        s.kind = SymbolKind::Opcode;
+        s.name = op.name;
+        s.opcode = &op;
+        symbol_insert(table, s);
+    }
+}
+
+template <int N>
+void insert_library(SymbolTable& table, const LibraryRow (&rows)[N]) {
+    for (const LibraryRow& row : rows) {
+        Symbol s;
+        s.kind = SymbolKind::LibraryCall;
+        s.name = row.name;
+        s.library = &row;
+        symbol_insert(table, s);
+    }
+}
+
+}  // namespace
+
+void fill_symbol_table(Run& run) {
+    for (RegisterRecord& r : run.registers.record) {
+        Symbol s;
+        s.kind = SymbolKind::Register;
+        s.name = r.name;
+        s.reg = &r;
+        symbol_insert(run.symbols, s);
+    }
+    insert_opcodes(run.symbols, integer_opcodes);
+    if (run.on(SW_1)) insert_opcodes(run.symbols, opcodes_186);
+    if (run.on(SW_7)) {
+        insert_opcodes(run.symbols, opcodes_8087);
+        insert_library(run.symbols, fp_call_rows);
+    }
+    if (run.on(SW_E)) insert_library(run.symbols, inline_library_rows);
+    if (run.on(SW_M)) insert_library(run.symbols, block_move_rows);
+}
 
 }  // namespace tpx

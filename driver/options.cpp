@@ -22,17 +22,6 @@ void upper_case(std::string& word) {
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
 }
 
-void print_row(Run& run, int i) {
-    const OptionRow& row = option_table[i];
-    bool on = run.options.value[i] != 0;
-    std::string text = "  ";
-    text += on ? '+' : '-';
-    text += row.character;
-    text += "   ";
-    text += on ? row.on_text : row.off_text;
-    text += "\r\n";
-    console_text(run, text.c_str());
-}
 
 }  // namespace
 
@@ -88,24 +77,6 @@ bool environment_value(const Run& run, const char* name, std::string& value,
         }
     }
     return false;
-}
-
-void show_settings_and_exit(Run& run, int code) {
-    console_text(run, "\r\nCurrent default settings are:\r\n\r\n");
-    print_row(run, SW_O);
-    console_text(run, "\r\n");
-    bool any_on = false;
-    for (int i = 0; i < SWITCH_COUNT; ++i) {
-        if (i == SW_O || !run.options.value[i]) continue;
-        print_row(run, i);
-        any_on = true;
-    }
-    if (any_on) console_text(run, "\r\n");
-    for (int i = 0; i < SWITCH_COUNT; ++i) {
-        if (i == SW_O || run.options.value[i]) continue;
-        print_row(run, i);
-    }
-    end_program(run, code);
 }
 
 void report_bad_option(Run& run, const char* source, char c) {

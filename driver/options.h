@@ -24,7 +24,6 @@ char parse_switch_word(Run& run, const std::string& word, const std::string* as_
 // `as_given` receives the same value with blanks removed but its case kept.
 bool environment_value(const Run& run, const char* name, std::string& value,
                        std::string* as_given = nullptr);
-[[noreturn]] void show_settings_and_exit(Run& run, int code);
 [[noreturn]] void report_bad_option(Run& run, const char* source, char c);
 
 }  // namespace tpx

@@ -12,6 +12,7 @@ RegisterState::RegisterState() {
                                         (i < R_ES ? REG_UNDEFINED : REG_UNKNOWN));
         r.content_length = 0;
         r.content_text[0] = '\0';
+        r.index = static_cast<RegisterIndex>(i);
     }
 }
 

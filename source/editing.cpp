@@ -3,9 +3,8 @@
 
 #include <string>
 
-#include "combine/encode_186.h"
-#include "driver/run.h"
-#include "registers/registers.h"
+#include "source/model.h"
+#include "source/register_table.h"
 #include "source/symbols.h"
 
 namespace tpx {
@@ -84,7 +83,7 @@ const char* undefined_annotation(int register_index) {
     return undefined_annotations[register_index];
 }
 
-Line* insert_line(Run& run, Line* after, const char* label, const char* mnemonic,
+Line* insert_line(SourceModel& run, Line* after, const char* label, const char* mnemonic,
                   const char* op1, const char* op2) {
     std::string text = label;
     if (mnemonic[0]) {
@@ -109,12 +108,10 @@ Line* insert_line(Run& run, Line* after, const char* label, const char* mnemonic
 
 void annotate(Line* line, const char* annotation) { line->label = annotation; }
 
-void write_line(Run& run, Line* line) {
+void write_line(SourceModel& run, Line* line) {
     bool warning = (line->marks & MARK_WARNING) != 0;
     bool keep = warning || run.on(SW_C);
     if (!keep && is_dead(line)) return;
-    Encoding186 encoded;
-    if (run.on(SW_1)) encode_80186(line, encoded);
     std::string out = line->label;
     if (line->mnemonic[0]) {
         out += ' ';

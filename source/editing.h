@@ -8,7 +8,7 @@
 
 namespace tpx {
 
-struct Run;
+struct SourceModel;
 struct RegisterRecord;
 
 // ---- annotations (each 34 characters, ";" ... " -->") -------------------
@@ -37,9 +37,9 @@ const char* undefined_annotation(int register_index);
 
 constexpr int ANNOTATION_LENGTH = 34;
 
-Line* insert_line(Run& run, Line* after, const char* label, const char* mnemonic,
+Line* insert_line(SourceModel& run, Line* after, const char* label, const char* mnemonic,
                   const char* op1, const char* op2);
 void annotate(Line* line, const char* annotation);
-void write_line(Run& run, Line* line);
+void write_line(SourceModel& run, Line* line);
 
 }  // namespace tpx

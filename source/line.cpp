@@ -8,9 +8,8 @@
 #include <cstring>
 #include <new>
 
-#include "driver/run.h"
-#include "expand/library.h"
-#include "registers/registers.h"
+#include "source/model.h"
+#include "source/register_table.h"
 #include "source/symbols.h"
 #include "source/text.h"
 
@@ -66,7 +65,7 @@ bool split_comment(Line* line) {
     return true;
 }
 
-void replace_call_or_return(Run& run, Line* line) {
+void replace_call_or_return(SourceModel& run, Line* line) {
     const char* m = line->mnemonic;
     if (same_text(m, "CALL") || same_text(m, "LCALL")) {
         line->mnemonic = call_text;
@@ -114,7 +113,7 @@ void split_operands(char* field, Line* line) {
     }
 }
 
-void find_registers(Run& run, Line* line) {
+void find_registers(SourceModel& run, Line* line) {
     for (Operand* d : {&line->operand1, &line->operand2})
         if (d->length == 2) d->reg = lookup_register(run, d->text);
 }
@@ -134,21 +133,21 @@ char* move_segment_prefix(char* text, uint16_t& flags) {
     return text + 3;
 }
 
-void mark_address_registers(Run& run, const char* t, uint16_t& flags) {
+void mark_address_registers(SourceModel& run, const char* t, uint16_t& flags) {
     for (const char* p = t; *p; ++p) {
         if (*p != '[' && *p != '+' && *p != '-') continue;
         if (p[1] == '\0' || p[2] == '\0') continue;
         char name[3] = {p[1], p[2], '\0'};
         RegisterRecord* r = lookup_register(run, name);
         if (!r) continue;
-        flags |= register_table[register_index(run.registers, r)].address_bit;
+        flags |= register_info(r).address_bit;
         p += 2;
     }
 }
 
 }  // namespace
 
-void classify_operand(Run& run, Line* line, Operand* d) {
+void classify_operand(SourceModel& run, Line* line, Operand* d) {
     d->flags = 0;
     if (is_op(line, OP_REP)) return;
     if (d->text[0] == '\0') {
@@ -190,7 +189,7 @@ void classify_operand(Run& run, Line* line, Operand* d) {
     d->flags = flags;
 }
 
-void mark_reads(Run& run, Line* line) {
+void mark_reads(SourceModel& run, Line* line) {
     if (!line->opcode) return;
     uint16_t p = line->opcode->properties;
     RegisterRecord* r1 = line->operand1.reg;
@@ -221,9 +220,9 @@ void mark_reads(Run& run, Line* line) {
     if (f & OPND_DI) m |= READS_DI;
     if (f & OPND_BX) m |= READS_BX;
     if (f & OPND_ES) m |= READS_ES;
-    if (r2) m |= register_table[register_index(run.registers, r2)].reads_bit;
+    if (r2) m |= register_info(r2).reads_bit;
     if (r1) {
-        uint16_t bit = register_table[register_index(run.registers, r1)].reads_bit;
+        uint16_t bit = register_info(r1).reads_bit;
         if (p & OPC_READS1)
             m |= bit;
         else if ((p & OPC_WRITES1) && !(p & OPC_DEST1))
@@ -234,13 +233,13 @@ void mark_reads(Run& run, Line* line) {
     line->marks |= m;
 }
 
-void mark_writes(Run& run, Line* line) {
+void mark_writes(SourceModel& run, Line* line) {
     if (!line->opcode) return;
     uint16_t p = line->opcode->properties;
     RegisterRecord* r1 = line->operand1.reg;
     RegisterRecord* r2 = line->operand2.reg;
     auto writes_bit = [&](RegisterRecord* r) {
-        return static_cast<uint16_t>(register_table[register_index(run.registers, r)].reads_bit
+        return static_cast<uint16_t>(register_info(r).reads_bit
                                      << WRITES_SHIFT);
     };
     uint16_t m = 0;
@@ -263,7 +262,7 @@ void mark_writes(Run& run, Line* line) {
     line->marks |= m;
 }
 
-void parse_line(Run& run, Line* line) {
+void parse_line(SourceModel& run, Line* line) {
     clear_fields(line);
     if (!split_comment(line)) return;
     char* p = line->text();
@@ -300,7 +299,7 @@ const char* address_part(const char* text) {
     return text;
 }
 
-char* copy_text(Run& run, const char* text, int size) {
+char* copy_text(SourceModel& run, const char* text, int size) {
     char* copy = static_cast<char*>(allocate(run, static_cast<size_t>(size)));
     int i = 0;
     for (; i < size - 1 && text[i]; ++i) copy[i] = text[i];
@@ -308,7 +307,7 @@ char* copy_text(Run& run, const char* text, int size) {
     return copy;
 }
 
-Line* make_line(Run& run, const char* text, int length) {
+Line* make_line(SourceModel& run, const char* text, int length) {
     void* block = allocate(run, sizeof(Line) + static_cast<size_t>(length) + 1);
     Line* line = new (block) Line{};
     line->next = nullptr;

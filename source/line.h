@@ -11,7 +11,7 @@
 
 namespace tpx {
 
-struct Run;
+struct SourceModel;
 struct Opcode;
 struct RegisterRecord;
 
@@ -85,20 +85,20 @@ struct Line {
 };
 
 // Fills every field of a record whose next, sequence and text are set.
-void parse_line(Run& run, Line* line);
+void parse_line(SourceModel& run, Line* line);
 // Sets the descriptor's flags; may rewrite its text and length.
-void classify_operand(Run& run, Line* line, Operand* d);
-void mark_reads(Run& run, Line* line);
-void mark_writes(Run& run, Line* line);
+void classify_operand(SourceModel& run, Line* line, Operand* d);
+void mark_reads(SourceModel& run, Line* line);
+void mark_writes(SourceModel& run, Line* line);
 
 // The part of an operand text that names the address.
 const char* address_part(const char* text);
 // Allocates size characters holding the first size-1 of text and a NUL.
-char* copy_text(Run& run, const char* text, int size);
+char* copy_text(SourceModel& run, const char* text, int size);
 
 // Makes a record (heap block) for the text, with the next sequence number,
 // parsed.  `extra` is room for later growth of the text.
-Line* make_line(Run& run, const char* text, int length);
+Line* make_line(SourceModel& run, const char* text, int length);
 
 inline bool is_dead(const Line* l) { return l->label[0] == ';'; }
 // Code written by hand (a lower-case mnemonic): passed through untouched.

@@ -1,6 +1,7 @@
 // The source layer's part of a run: the symbol table, the heap blocks that
-// hold line records and rule tables, the input pipeline's state and the
-// line counters of the summary.
+// hold line records and rule tables, the input pipeline's state (with the
+// read-time rewrites connected to its levels) and the line counters of the
+// summary.
 //
 // Built on the stream set; the register model and the run are built on it
 // in turn, so the functions of this layer take the run as a SourceModel.
@@ -11,6 +12,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "source/pipeline.h"
 #include "source/symbols.h"
 #include "streams/stream.h"
 
@@ -30,6 +32,7 @@ struct SourceModel : StreamSet {
     bool in_code_segment = false;
     uint64_t next_sequence = 0;
     std::string line_buffer;
+    LevelRewrites level_rewrites;
 
     // ---- statistics (wide, so that long files count right) ----
     int64_t lines_read = 0;

@@ -8,9 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "combine/combine.h"
-#include "driver/run.h"
-#include "expand/expand.h"
+#include "source/model.h"
 #include "source/editing.h"
 #include "source/symbols.h"
 #include "source/text.h"
@@ -24,8 +22,6 @@ bool is_segment_line(const std::string& s) {
 }
 
 bool is_public_line(const std::string& s) { return same_prefix(s.c_str(), " PUBLIC", 7); }
-
-bool register_first_operand(const Line* line) { return line->operand1.reg != nullptr; }
 
 // Where the operand field of a normalised line ends: before the comment (the
 // first ";" outside quotes) and before the blanks that precede it.  The rest
@@ -76,60 +72,33 @@ std::string normalise(const char* text, int n) {
     return std::string(text, static_cast<size_t>(n));
 }
 
-void lowest_level_rewrites(Run& run, Line* line) {
+void lowest_level_rewrites(SourceModel& run, Line* line) {
     if (is_opcode(line->opcode, OP_LINE)) {
         annotate(line, ANN_UNNECESSARY);
         return;
     }
     if (line->label[0]) return;
-    if (is_opcode(line->opcode, OP_CALL)) {
-        if (run.on(SW_7)) fp_call_expansion(run, line);
-    } else if (is_opcode(line->opcode, OP_MOV) && register_first_operand(line)) {
-        constant_pair_merge(run, line);
-    }
+    if (run.level_rewrites.read) run.level_rewrites.read(run, line);
 }
 
-void folded_level_rewrites(Run& run, Line* line) {
-    RegisterRecord* r = line->operand1.reg;
-    if ((line->operand2.flags & KIND_MASK) != KIND_NUMBER || line->operand2.reg) return;
-    if (r == &run.registers.record[R_SI] || r == &run.registers.record[R_DI] ||
-        r == &run.registers.record[R_BX])
-        index_constant_folding(run, line);
-}
-
-void expanded_level_rewrites(Run& run, Line* line) {
-    if (is_opcode(line->opcode, OP_CALL)) library_call_expansion(run, line);
-}
-
-void code_level_rewrites(Run& run, Line* line) {
-    if ((is_opcode(line->opcode, OP_MOV) && register_first_operand(line)) ||
-        is_opcode(line->opcode, OP_LEA) || is_opcode(line->opcode, OP_LES))
-        push_pop_pairing_load(run, line);
-    else if (is_opcode(line->opcode, OP_PUSH))
-        push_pop_pairing_push(run, line);
-    if (!line->label[0]) store_postponement(run, line);
-}
-
-using Rewrites = void (*)(Run&, Line*);
-
-Line* level_above(Run& run, Line* after, Level below, Rewrites rewrites) {
+Line* level_above(SourceModel& run, Line* after, Level below, LevelRewrite rewrite) {
     if (after && after->next) return after->next;
     Line* line = next_line_via(run, after, below);
     if (!line) return nullptr;
-    if (!line->label[0]) rewrites(run, line);
+    if (!line->label[0] && rewrite) rewrite(run, line);
     return line;
 }
 
 }  // namespace
 
-Line* make_record(Run& run, const char* text, int length) {
+Line* make_record(SourceModel& run, const char* text, int length) {
     std::string normal = normalise(text, length);
     Line* line = make_line(run, normal.c_str(), static_cast<int>(std::strlen(normal.c_str())));
     if (line->opcode && !is_opcode(line->opcode, OP_LINE)) ++run.lines_read;
     return line;
 }
 
-Line* next_read_line(Run& run, Line* after) {
+Line* next_read_line(SourceModel& run, Line* after) {
     if (after && after->next) return after->next;
     std::string& s = run.line_buffer;
     for (;;) {
@@ -146,7 +115,7 @@ Line* next_read_line(Run& run, Line* after) {
             }
             break;
         }
-        if (!is_public_line(s)) fp_constant_scan(run, s);
+        if (!is_public_line(s) && run.level_rewrites.data) run.level_rewrites.data(run, s);
         Stream& data = run.stream(DATA_STREAM);
         stream_write_bytes(run, s.data(), s.size(), data);
         stream_write_bytes(run, "\r\n", 2, data);
@@ -157,19 +126,19 @@ Line* next_read_line(Run& run, Line* after) {
     return line;
 }
 
-Line* next_folded_line(Run& run, Line* after) {
-    return level_above(run, after, LEVEL_READ, folded_level_rewrites);
+Line* next_folded_line(SourceModel& run, Line* after) {
+    return level_above(run, after, LEVEL_READ, run.level_rewrites.folded);
 }
 
-Line* next_expanded_line(Run& run, Line* after) {
-    return level_above(run, after, LEVEL_FOLDED, expanded_level_rewrites);
+Line* next_expanded_line(SourceModel& run, Line* after) {
+    return level_above(run, after, LEVEL_FOLDED, run.level_rewrites.expanded);
 }
 
-Line* next_code_line(Run& run, Line* after) {
-    return level_above(run, after, LEVEL_EXPANDED, code_level_rewrites);
+Line* next_code_line(SourceModel& run, Line* after) {
+    return level_above(run, after, LEVEL_EXPANDED, run.level_rewrites.code);
 }
 
-Line* next_line_via(Run& run, Line* after, Level level) {
+Line* next_line_via(SourceModel& run, Line* after, Level level) {
     switch (level) {
     case LEVEL_READ: return next_read_line(run, after);
     case LEVEL_FOLDED: return next_folded_line(run, after);
@@ -179,7 +148,7 @@ Line* next_line_via(Run& run, Line* after, Level level) {
     return next_code_line(run, after);
 }
 
-Line* next_live_line_via(Run& run, Line* after, Level level) {
+Line* next_live_line_via(SourceModel& run, Line* after, Level level) {
     Line* l = after;
     while (l) {
         Line* m = l->next ? l->next : next_line_via(run, l, level);
@@ -194,6 +163,6 @@ Line* next_live_line_via(Run& run, Line* after, Level level) {
     return nullptr;
 }
 
-Line* next_live_line(Run& run, Line* after) { return next_live_line_via(run, after, LEVEL_CODE); }
+Line* next_live_line(SourceModel& run, Line* after) { return next_live_line_via(run, after, LEVEL_CODE); }
 
 }  // namespace tpx

@@ -6,27 +6,46 @@
 // the level below and applies its own rewrites to it, once.
 #pragma once
 
+#include <string>
+
 #include "source/line.h"
 
 namespace tpx {
 
-struct Run;
+struct SourceModel;
 
 enum Level { LEVEL_READ, LEVEL_FOLDED, LEVEL_EXPANDED, LEVEL_CODE };
 
-Line* next_read_line(Run& run, Line* after);
-Line* next_folded_line(Run& run, Line* after);
-Line* next_expanded_line(Run& run, Line* after);
-Line* next_code_line(Run& run, Line* after);
-Line* next_line_via(Run& run, Line* after, Level level);
+// The read-time rewrites of the four levels.  Each level applies its own
+// once to every line without a label that it first obtains (the reading
+// level after it has annotated LINE lines).  The rewrites belong to the
+// rule families above this layer; the layer that composes the run connects
+// them (driver/read_time.cpp), and a level without one passes its lines on.
+// Every data line that is not a PUBLIC line is shown to `data` as it is
+// routed to the data stream.
+using LevelRewrite = void (*)(SourceModel& run, Line* line);
+using DataLineScan = void (*)(SourceModel& run, const std::string& line);
+struct LevelRewrites {
+    DataLineScan data = nullptr;
+    LevelRewrite read = nullptr;
+    LevelRewrite folded = nullptr;
+    LevelRewrite expanded = nullptr;
+    LevelRewrite code = nullptr;
+};
+
+Line* next_read_line(SourceModel& run, Line* after);
+Line* next_folded_line(SourceModel& run, Line* after);
+Line* next_expanded_line(SourceModel& run, Line* after);
+Line* next_code_line(SourceModel& run, Line* after);
+Line* next_line_via(SourceModel& run, Line* after, Level level);
 
 // The next line a rule may look at: null at a label, hand-written code or
 // the end of the input.
-Line* next_live_line_via(Run& run, Line* after, Level level);
-Line* next_live_line(Run& run, Line* after);
+Line* next_live_line_via(SourceModel& run, Line* after, Level level);
+Line* next_live_line(SourceModel& run, Line* after);
 
 // Builds a record from an input line (with the MOV "@", LEA and LES forms
 // normalised) and counts it.
-Line* make_record(Run& run, const char* text, int length);
+Line* make_record(SourceModel& run, const char* text, int length);
 
 }  // namespace tpx

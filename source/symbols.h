@@ -13,6 +13,7 @@ namespace tpx {
 struct RegisterRecord;
 struct LibraryRow;
 struct Run;
+struct SourceModel;
 
 // A rule handler works on the run's current line; 1 when it dealt with the
 // line completely, 0 when the general register update is still to come.
@@ -109,11 +110,8 @@ void symbol_insert(SymbolTable& table, const Symbol& row);
 const Symbol* symbol_lookup(const SymbolTable& table, const char* name);
 
 // Register record, opcode entry or library row under a name, or null.
-RegisterRecord* lookup_register(const Run& run, const char* name);
-const Opcode* lookup_opcode(const Run& run, const char* name);
-const LibraryRow* lookup_library(const Run& run, const char* name);
-
-// Start-up step 9: fills the table in its order from the switches.
-void fill_symbol_table(Run& run);
+RegisterRecord* lookup_register(const SourceModel& run, const char* name);
+const Opcode* lookup_opcode(const SourceModel& run, const char* name);
+const LibraryRow* lookup_library(const SourceModel& run, const char* name);
 
 }  // namespace tpx

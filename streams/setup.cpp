@@ -1,6 +1,11 @@
-// The option table: each switch's character, default and the two texts of
-// the settings listing, in the order of the Switch positions.
+// The option table (each switch's character, default and the two texts of
+// the settings listing, in the order of the Switch positions) and the
+// settings listing itself.
 #include "streams/setup.h"
+
+#include <string>
+
+#include "streams/stream.h"
 
 namespace tpx {
 
@@ -35,10 +40,40 @@ constexpr bool table_in_order() {
 }
 static_assert(table_in_order(), "the option table's order is the listing order");
 
+void print_row(StreamSet& run, int i) {
+    const OptionRow& row = option_table[i];
+    bool on = run.options.value[i] != 0;
+    std::string text = "  ";
+    text += on ? '+' : '-';
+    text += row.character;
+    text += "   ";
+    text += on ? row.on_text : row.off_text;
+    text += "\r\n";
+    console_text(run, text.c_str());
+}
+
 }  // namespace
 
 Options::Options() {
     for (int i = 0; i < SWITCH_COUNT; ++i) value[i] = option_table[i].default_value;
+}
+
+void show_settings_and_exit(StreamSet& run, int code) {
+    console_text(run, "\r\nCurrent default settings are:\r\n\r\n");
+    print_row(run, SW_O);
+    console_text(run, "\r\n");
+    bool any_on = false;
+    for (int i = 0; i < SWITCH_COUNT; ++i) {
+        if (i == SW_O || !run.options.value[i]) continue;
+        print_row(run, i);
+        any_on = true;
+    }
+    if (any_on) console_text(run, "\r\n");
+    for (int i = 0; i < SWITCH_COUNT; ++i) {
+        if (i == SW_O || run.options.value[i]) continue;
+        print_row(run, i);
+    }
+    end_program(run, code);
 }
 
 }  // namespace tpx

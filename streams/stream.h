@@ -117,5 +117,8 @@ struct ProgramExit {
 [[noreturn]] void end_program(StreamSet& run, int code);
 // Prints "\r\n*** message ***\a" style fatal texts and ends with 255.
 [[noreturn]] void fatal_text(StreamSet& run, const char* text);
+// Lists the switches as they stand (switch O first, then those on, then
+// those off) and ends the program with the code (streams/setup.cpp).
+[[noreturn]] void show_settings_and_exit(StreamSet& run, int code);
 
 }  // namespace tpx

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "driver/driver.h"
 #include "driver/run.h"
 #include "registers/registers.h"
 #include "source/line.h"

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "driver/driver.h"
 #include "driver/run.h"
 #include "expand/library.h"
 #include "registers/registers.h"

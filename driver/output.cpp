@@ -1,8 +1,10 @@
-// The output file is composed from three streams in a fixed order: the data
-// stream (through the data-segment pass), the header stream, and the code
-// stream (through the jump-chain collapse with switch J).  A named output is
-// written beside its final name and moved over it only when complete.
-#include "streams/output.h"
+// Output assembly: the output file is composed from three streams in a
+// fixed order: the data stream (through the data-segment pass), the header
+// stream, and the code stream (through the jump-chain collapse with switch
+// J).  A named output is written beside its final name and moved over it
+// only when complete.  It lives with the driver because it orders the work
+// of the data-segment pass and the flow post-passes.
+#include "driver/output.h"
 
 #include "dataseg/fold.h"
 #include "driver/run.h"
