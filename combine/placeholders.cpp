@@ -12,10 +12,6 @@ void push_pop_pairing_load(Run&, Line*) { NOT_BUILT("PUSH/POP pairing of loads (
 void push_pop_pairing_push(Run&, Line*) { NOT_BUILT("PUSH/POP pairing of pushes (read time)"); }
 void store_postponement(Run&, Line*) { NOT_BUILT("store postponement (read time)"); }
 
-int rule_push(Run&) {
-    NOT_BUILT("ENTER combining (switch 1)");
-    return 0;
-}
 int rule_pop(Run&) {
     NOT_BUILT("POP rule");
     return 0;
@@ -27,10 +23,6 @@ int register_substitution(Run&) {
 }
 int index_register_preservation(Run&) {
     NOT_BUILT("index-register preservation");
-    return 0;
-}
-int mov_forms_186(Run&) {
-    NOT_BUILT("80186 MOV forms (switch 1)");
     return 0;
 }
 int mov_combining(Run&) {

@@ -6,8 +6,11 @@ namespace tpx {
 
 struct Run;
 struct Stream;
+struct Line;
 
 int label_step(Run& run);      // main-loop step 8: 1 when it dealt with the line
+// A rule gave the label of the current line to the line it inserted.
+void label_handed_on(Run& run, const Line* line);
 int dead_code_step(Run& run);  // main-loop step 10
 void clear_label_table(Run& run);
 

@@ -116,7 +116,7 @@ int label_step(Run& run) {
     run.flow.previous_opcode = run.current_opcode;
     if (passes_after_table_jump(run)) return 1;
     if (is_table_entry(run, line)) return 1;
-    if (!has_label(line)) return 0;
+    if (!has_label(line) || line->sequence == run.flow.label_handed_on) return 0;
     forget_flag_states(run);
     std::string name = label_name(line);
     if (drops_dead_label(run, line, name)) return 1;
@@ -131,5 +131,7 @@ int label_step(Run& run) {
 }
 
 void clear_label_table(Run& run) { label_clear(run); }
+
+void label_handed_on(Run& run, const Line* line) { run.flow.label_handed_on = line->sequence; }
 
 }  // namespace tpx

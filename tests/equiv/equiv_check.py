@@ -923,6 +923,25 @@ class Machine:
             y = self.get(b, size)
             self.put(a, y, size)
             self.put(b, x, size)
+        elif m == "IMULI":
+            a, b, c = ops
+            x = self.get(b, 2)
+            x = x - 65536 if x & 0x8000 else x
+            y = c.value & 0xFFFF
+            y = y - 65536 if y & 0x8000 else y
+            res = x * y
+            self.put(a, res & 0xFFFF, 2)
+            fl["C"] = fl["O"] = not -32768 <= res <= 32767
+            fl["Z"] = fl["S"] = fl["P"] = fl["A"] = None
+        elif m == "ENTER":
+            if len(ops) != 2 or ops[1].kind != "imm" or ops[1].value != 0:
+                raise Void("ENTER form")
+            self.push(self.r["BP"])
+            self.r["BP"] = self.r["SP"]
+            self.r["SP"] = (self.r["SP"] - ops[0].value) & 0xFFFF
+        elif m == "LEAVE":
+            self.r["SP"] = self.r["BP"]
+            self.r["BP"] = self.pop()
         elif m == "PUSH":
             a = ops[0]
             if a.kind == "imm":
@@ -1773,10 +1792,59 @@ class OwnGen:
             e("POP %s" % reg)
             self.load(reg)
 
+    def pattern_186(self):
+        """The shapes that the 80186 forms (switch 1) look for."""
+        rng = self.rng
+        e = self.emit
+        k = rng.randrange(4)
+        if k == 0:          # a constant pushed through a register
+            reg = rng.choice(["AX", "BX", "CX", "DX", "SI"])
+            e("MOV %s,%s" % (reg, rng.choice([self.const(), "-3", "1000"])))
+            self.load(reg)
+            e("PUSH %s" % reg)
+            w = rng.choice(self.W)
+            e("POP %s" % w)
+            self.load(w)
+        elif k == 1:        # multiply by a constant register
+            reg = rng.choice(["BX", "CX", "SI"])
+            e("MOV %s,%s" % (reg, rng.choice(["300", "1000", "-3", "0FFF0H",
+                                               "256", "257"])))
+            self.load(reg)
+            e("MOV AX,%s" % self.src_w())
+            self.load("AX")
+            e("%s %s" % (rng.choice(["MUL", "IMUL"]), reg))
+            self.load("DX")
+            e("MOV %s,AX" % self.wmem())
+        elif k == 2:        # a multiply whose product goes to another register
+            e("MOV CX,%s" % rng.choice(["300", "1000", "-300"]))
+            self.load("CX")
+            e("MOV AX,%s" % self.wmem())
+            self.load("AX")
+            e("MOV BX,%s" % self.src_w())
+            self.load("BX")
+            e("MUL CX")
+            self.load("DX")
+            t = rng.choice(["SI", "DI", "BX"])
+            e("MOV %s,AX" % t)
+            self.load(t)
+            e("MOV %s,%s" % (self.wmem(), t))
+        else:               # a count loaded into CL
+            e("MOV CL,%d" % rng.randint(0, 9))
+            self.load("CL")
+            target = self.wmem() if rng.random() < 0.5 else \
+                rng.choice(self.have_w() or ["AX"])
+            if target in self.W and not self.loaded(target):
+                e("MOV %s,%s" % (target, self.wmem()))
+                self.load(target)
+            e("%s %s,CL" % (rng.choice(["SHL", "SHR", "SAR", "ROL", "ROR"]),
+                            target))
+
     def op(self):
         """One instruction; keeps `have` up to date."""
         rng = self.rng
         e = self.emit
+        if rng.random() < 0.04:
+            return self.pattern_186()
         if rng.random() < 0.3:
             return self.pattern()
         r = rng.random()
@@ -2053,7 +2121,41 @@ def registers_ok(text, large):
     return not gen_asm.check_registers([l for l in lines if l], large)
 
 
+def kept_80186_instructions(text):
+    """With switch 1 the 80186 instructions are written as DB/DW lines
+    whose last line keeps the instruction as its comment (with switch C);
+    their bytes are checked against an assembler elsewhere, so here each
+    group of lines goes back to the instruction it stands for."""
+    out, group = [], []
+    for line in text.replace("\r\n", "\n").split("\n"):
+        m = re.match(r" D[BW] [^;]*?(?: ;  (.*))?$", line)
+        if line.startswith(" DB 38 ; ES:"):
+            group.append(line)
+            continue
+        if not m:
+            out += group
+            group = []
+            out.append(line)
+            continue
+        group.append(line)
+        if m.group(1):
+            out.append(" " + m.group(1))
+            group = []
+    out += group
+    return "\r\n".join(out)
+
+
+def uses_80186(switches):
+    return any(w.startswith("+") and "1" in w for w in switches.split())
+
+
+def with_switch_c(switches):
+    """Switch 1 runs with C as well, so that encoded lines keep their text."""
+    return switches + " +C" if uses_80186(switches) else switches
+
+
 def run_tpx(tpx, text, switches, workdir):
+    switches = with_switch_c(switches)
     src = os.path.join(workdir, "in.asm")
     dst = os.path.join(workdir, "out.asm")
     with open(src, "wb") as f:
@@ -2067,6 +2169,8 @@ def run_tpx(tpx, text, switches, workdir):
     if os.path.exists(dst):
         with open(dst, "rb") as f:
             out = f.read().decode("latin-1")
+        if uses_80186(switches):
+            out = kept_80186_instructions(out)
     return p.returncode, out, p.stdout.decode("latin-1")
 
 

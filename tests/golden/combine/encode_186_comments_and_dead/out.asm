@@ -1,8 +1,10 @@
  CSEG
 _CALL EQU CALL
 _RET EQU RET
-f_: PUSH BP
- MOV BP,SP
+;        Instructions combined --> PUSH BP
+;        Instructions combined --> MOV BP,SP
+f_: ; {TPX}
+ DB 200,0,0,0 ;  ENTER 0,0
  DB 106,5 ;  PUSH 5
  JMP L1
 ;         Dead code eliminated --> PUSH 7

@@ -1,0 +1,49 @@
+// What the control-flow subsystem keeps for one run.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+namespace tpx {
+
+struct LabelEntry;
+struct Opcode;
+
+// What a look ahead over the rest of a function found about one label name:
+// where (in lines from the start of the look) its line stands and where the
+// last line that may jump to it stands.
+struct LabelReach {
+    int64_t defined_at = -1;
+    uint64_t defining_sequence = 0;  // the label line's sequence number
+    int64_t last_jump_at = -1;
+};
+
+// The functions that remove their own arguments, read from the stack
+// clean-up file: name -> argument bytes.  A name whose presence byte (the
+// sum of its characters, modulo 256) is 0 is not looked up.
+struct CleanupList {
+    std::unordered_map<std::string, uint16_t> argument_bytes;
+    uint8_t presence[256] = {};
+};
+
+struct FlowState {
+    LabelEntry* labels = nullptr;  // the label table, most recently found first
+    uint16_t code_unreachable = 1;
+    uint16_t switch_table_count = 0;
+    const Opcode* previous_opcode = nullptr;
+
+    CleanupList cleanup;
+    // The operand of « _RET n» while the function being optimised is listed;
+    // empty otherwise.
+    std::string return_operand;
+    // A line that took over the label of a line a rule replaced: the label
+    // was defined when that line came, and is not defined again.
+    uint64_t label_handed_on = UINT64_MAX;
+
+    // The last look ahead from a label line to the end of its function.
+    std::unordered_map<std::string, LabelReach> reach;
+    bool reach_cut_short = false;  // the look stopped before the function ended
+};
+
+}  // namespace tpx

@@ -1,0 +1,17 @@
+ CSEG
+_CALL EQU CALL
+_RET EQU RET
+f_:
+ DB 200,4,0,0
+ DB 106,5
+ MOV AX,7
+ PUSH AX
+ MOV WORD _k_,AX
+ MOV AX,SEG _x_
+ PUSH AX
+ DB 104
+ DW _tab_
+ MOV AX,WORD _z_
+L2:
+ DB 201
+ _RET

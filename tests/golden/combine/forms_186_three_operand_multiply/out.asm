@@ -1,0 +1,34 @@
+ CSEG
+_CALL EQU CALL
+_RET EQU RET
+f_:
+ DB 200,0,0,0
+ MOV BX,WORD _b_
+ DB 105,54
+ DW _a_
+ DW 300
+ MOV WORD _s_,SI
+ MOV WORD _t_,BX
+ MOV BX,WORD _e_
+ DB 105,62
+ DW _c_
+ DW 300
+ MOV WORD _u_,DI
+ MOV WORD _v_,BX
+ MOV AX,WORD _z_
+ MOV DX,WORD _q_
+ POP BP
+ _RET
+g_:
+ DB 200,0,0,0
+ MOV AX,5
+ MOV BX,2
+ DB 105,192
+ DW 300
+ MOV SI,AX
+ MOV WORD _s_,SI
+ MOV WORD _t_,BX
+ MOV AX,WORD _z_
+ MOV DX,WORD _q_
+ POP BP
+ _RET
