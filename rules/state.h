@@ -43,6 +43,9 @@ struct FlowState {
     // The operand of « _RET n» while the function being optimised is listed;
     // empty otherwise.
     std::string return_operand;
+    // A line that took over the label of a line a rule replaced: the label
+    // was defined when that line came, and is not defined again.
+    uint64_t label_handed_on = UINT64_MAX;
 
     // The last look ahead from a label line to the end of its function.
     std::unordered_map<std::string, LabelReach> reach;
