@@ -1,0 +1,7 @@
+ DSEG
+__1 DB 'it',39,'s',0
+__2 EQU __1+2
+__3 EQU __1+3
+ CSEG
+_CALL EQU CALL
+_RET EQU RET
