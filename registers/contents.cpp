@@ -13,7 +13,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "driver/run.h"
+#include "registers/model.h"
 #include "registers/contents.h"
 #include "source/editing.h"
 #include "source/symbols.h"
@@ -33,8 +33,8 @@ constexpr uint16_t INDEX_ADDRESS_BITS = OPND_SI | OPND_DI | OPND_BX;
 static_assert((STATE_BITS & (REG_CLASS_MASK | KIND_MASK)) == 0);
 static_assert(REG_UNKNOWN == OPND_NONE, "an absent operand reads as unknown");
 
-RegisterRecord* record_at(Run& run, int i) { return &run.registers.record[i]; }
-int index_of(const Run& run, const RegisterRecord* r) { return register_index(run.registers, r); }
+RegisterRecord* record_at(RegisterModel& run, int i) { return &run.registers.record[i]; }
+int index_of(const RegisterModel& run, const RegisterRecord* r) { return register_index(run.registers, r); }
 
 bool has_kind(uint16_t flags, uint16_t kind) { return (flags & KIND_MASK) == kind; }
 bool known(uint16_t flags) { return (flags & STATE_BITS) == 0; }
@@ -54,11 +54,11 @@ uint16_t own_address_bit(int i) { return register_table[register_table[i].whole]
 bool has_halves(int i) { return register_table[i].high != R_NONE; }
 
 // Undefined or unknown: the class bits and the one state bit, nothing else.
-void make_state(Run& run, int i, uint16_t state) {
+void make_state(RegisterModel& run, int i, uint16_t state) {
     record_at(run, i)->flags = static_cast<uint16_t>(register_table[i].class_bits | state);
 }
 
-void make_unknown(Run& run, int i) { make_state(run, i, REG_UNKNOWN); }
+void make_unknown(RegisterModel& run, int i) { make_state(run, i, REG_UNKNOWN); }
 
 // A known content; false (and nothing copied) when the text does not fit.
 bool store_text(RegisterRecord* r, const char* text, size_t n) {
@@ -70,7 +70,7 @@ bool store_text(RegisterRecord* r, const char* text, size_t n) {
 }
 
 // Register i becomes known as the unsigned decimal number v.
-void store_number(Run& run, int i, uint16_t v) {
+void store_number(RegisterModel& run, int i, uint16_t v) {
     char digits[6] = {};
     const char* first = decimal_into(v, digits + 4);
     RegisterRecord* r = record_at(run, i);
@@ -86,7 +86,7 @@ uint16_t low_byte_of(const RegisterRecord* r) {
 // ---- set_content, for a byte register and for a word register with halves --
 
 // AH known as 1, then MOV AL,5: AX becomes «261».  Otherwise AX unknown.
-void combine_halves(Run& run, int i, uint16_t flags) {
+void combine_halves(RegisterModel& run, int i, uint16_t flags) {
     int whole = register_table[i].whole;
     int high = register_table[whole].high;
     int low = register_table[whole].low;
@@ -101,7 +101,7 @@ void combine_halves(Run& run, int i, uint16_t flags) {
 }
 
 // One half of a word register gets a memory content.
-void store_memory_half(Run& run, int i, const char* text, uint16_t flags) {
+void store_memory_half(RegisterModel& run, int i, const char* text, uint16_t flags) {
     RegisterRecord* r = record_at(run, i);
     if (!store_text(r, text, std::strlen(text))) {
         make_unknown(run, i);
@@ -112,7 +112,7 @@ void store_memory_half(Run& run, int i, const char* text, uint16_t flags) {
 
 // MOV AX,1234   -> AH «4», AL «210»
 // MOV AX,WORD _x_ -> AH «BYTE _x_[1]», AL «BYTE _x_»
-void split_into_halves(Run& run, int i, const char* text, uint16_t flags) {
+void split_into_halves(RegisterModel& run, int i, const char* text, uint16_t flags) {
     int high = register_table[i].high;
     int low = register_table[i].low;
     if (known_number(flags)) {
@@ -223,7 +223,7 @@ bool overwrites_content(const Operand* d, const RegisterRecord* g, int g_index) 
     return known_memory(g->flags) && overlapping(d, g, g_byte);
 }
 
-void forget_with_overlaps(Run& run, RegisterRecord* r) {
+void forget_with_overlaps(RegisterModel& run, RegisterRecord* r) {
     forget_register(run, r);
     forget_overlaps(run, r);
 }
@@ -269,7 +269,7 @@ bool read_through_ds(const RegisterRecord* g) {
 // another segment, «WORD _x_» is other memory, so every content read
 // through DS is forgotten when DS is loaded with anything but the data
 // segment, and again when DS is restored from such a load.
-void forget_data_segment_memory(Run& run) {
+void forget_data_segment_memory(RegisterModel& run) {
     for (int g = 0; g < GENERAL_REGISTERS; ++g) {
         RegisterRecord* r = record_at(run, g);
         if (read_through_ds(r)) forget_with_overlaps(run, r);
@@ -278,7 +278,7 @@ void forget_data_segment_memory(Run& run) {
 
 // MOV WORD [BX],AX: every register whose content that store may change is
 // forgotten; numbers and address constants are never changed by a store.
-void note_memory_write(Run& run, const Operand* d) {
+void note_memory_write(RegisterModel& run, const Operand* d) {
     uint16_t a = d->flags & WRITE_ADDRESS_BITS;
     for (int g = 0; g < GENERAL_REGISTERS; ++g) {
         RegisterRecord* r = record_at(run, g);
@@ -297,9 +297,9 @@ void note_memory_write(Run& run, const Operand* d) {
 
 // ---- the registers an operand of the current line reads --------------------
 
-bool is_second_operand(const Run& run, const Operand* d) { return d == run.current_op2; }
+bool is_second_operand(const RegisterModel& run, const Operand* d) { return d == run.current_op2; }
 
-bool reads_operand(const Run& run, const Operand* d) {
+bool reads_operand(const RegisterModel& run, const Operand* d) {
     uint16_t p = run.current_props;
     if (is_second_operand(run, d)) return (p & OPC_READS2) != 0;
     // IMULI r,src,k writes r without reading it (its row carries no DEST1).
@@ -309,7 +309,7 @@ bool reads_operand(const Run& run, const Operand* d) {
 }
 
 // XOR r,r does not read r; XCHG of two registers is handled by its rule.
-bool register_not_read(const Run& run) {
+bool register_not_read(const RegisterModel& run) {
     bool both = run.op1_reg && run.op2_reg;
     if (is_opcode(run.current_opcode, OP_XOR) && both && run.op1_reg == run.op2_reg) return true;
     return is_opcode(run.current_opcode, OP_XCHG) && both;
@@ -318,7 +318,7 @@ bool register_not_read(const Run& run) {
 // SUB CX,CX / SHL AX,CL leaves the flags of the SUB: a shift by a count of
 // 0 changes no flag, so only a count known to be at least 1 (of the five
 // bits the processor may use) makes the flags describe the result.
-bool shift_may_keep_flags(Run& run) {
+bool shift_may_keep_flags(RegisterModel& run) {
     const Opcode* op = run.current_opcode;
     if (!is_opcode(op, OP_SHL) && !is_opcode(op, OP_SHR) && !is_opcode(op, OP_SAR)) return false;
     if (RegisterRecord* count = run.op2_reg) {
@@ -333,7 +333,7 @@ bool shift_may_keep_flags(Run& run) {
 
 // ---- the stack ------------------------------------------------------------------
 
-void forget_stack_word(Run& run, int depth_known, int offset) {
+void forget_stack_word(RegisterModel& run, int depth_known, int offset) {
     for (int g = 0; g < GENERAL_REGISTERS; ++g) {
         RegisterRecord* r = record_at(run, g);
         if (!taken_through_bp(r)) continue;
@@ -341,7 +341,7 @@ void forget_stack_word(Run& run, int depth_known, int offset) {
     }
 }
 
-void forget_frame(Run& run) {
+void forget_frame(RegisterModel& run) {
     for (int g = 0; g < GENERAL_REGISTERS; ++g) {
         RegisterRecord* r = record_at(run, g);
         if (taken_through_bp(r)) forget_with_overlaps(run, r);
@@ -366,7 +366,7 @@ int is_part(const RegisterRecord* a, const RegisterRecord* b) {
 
 // ---- setting and forgetting ---------------------------------------------------
 
-void set_content(Run& run, RegisterRecord* r, const char* text, uint16_t flags) {
+void set_content(RegisterModel& run, RegisterRecord* r, const char* text, uint16_t flags) {
     if (!r) return;
     int i = index_of(run, r);
     forget_register(run, r);
@@ -394,7 +394,7 @@ void set_content(Run& run, RegisterRecord* r, const char* text, uint16_t flags) 
 // the "ES:" prefix: that operand now names other memory.  DS keeps its
 // content (POP DS restores the data segment); when DS did not hold the data
 // segment, the contents read through it go.
-void forget_register(Run& run, RegisterRecord* r) {
+void forget_register(RegisterModel& run, RegisterRecord* r) {
     if (!r) return;
     int i = index_of(run, r);
     if (i == R_DS) {
@@ -412,7 +412,7 @@ void forget_register(Run& run, RegisterRecord* r) {
         if (record_at(run, g)->flags & bit) forget_register(run, record_at(run, g));
 }
 
-void forget_overlaps(Run& run, RegisterRecord* r) {
+void forget_overlaps(RegisterModel& run, RegisterRecord* r) {
     if (!r) return;
     int i = index_of(run, r);
     if (is_byte_register(i)) {
@@ -423,7 +423,7 @@ void forget_overlaps(Run& run, RegisterRecord* r) {
     }
 }
 
-void note_operand_write(Run& run, const Operand* d) {
+void note_operand_write(RegisterModel& run, const Operand* d) {
     if (!d) return;
     if (d->reg) {
         forget_with_overlaps(run, d->reg);
@@ -433,7 +433,7 @@ void note_operand_write(Run& run, const Operand* d) {
     note_memory_write(run, d);
 }
 
-void note_writes(Run& run, int byte_operation) {
+void note_writes(RegisterModel& run, int byte_operation) {
     uint16_t p = run.current_props;
     if (p & OPC_IMPL_AX) {
         make_unknown(run, R_AX);
@@ -453,7 +453,7 @@ void note_writes(Run& run, int byte_operation) {
 
 // ---- resets -------------------------------------------------------------------
 
-void reset_registers(Run& run, uint16_t a, uint16_t o) {
+void reset_registers(RegisterModel& run, uint16_t a, uint16_t o) {
     for (int i : {R_AH, R_AL, R_AX, R_DH, R_DL, R_DX}) make_state(run, i, a);
     for (int i : {R_BH, R_BL, R_BX, R_CH, R_CL, R_CX, R_DI}) make_state(run, i, o);
     uint16_t big = run.on(SW_B) ? a : o;
@@ -476,7 +476,7 @@ void reset_registers(Run& run, uint16_t a, uint16_t o) {
 // LINE: known contents survive with the barrier bit; an unknown SI, DI, ES,
 // or an unknown AX, BX, CX, DX whose halves are unknown too, becomes
 // undefined.
-void line_step(Run& run) {
+void line_step(RegisterModel& run) {
     RegisterState& s = run.registers;
     for (int g = 0; g < GENERAL_REGISTERS; ++g) {
         s.record[g].flags |= REG_BARRIER;
@@ -496,7 +496,7 @@ void line_step(Run& run) {
 
 // ---- undefined reads ----------------------------------------------------------
 
-RegisterRecord* undefined_source(Run& run, const Operand* d) {
+RegisterRecord* undefined_source(RegisterModel& run, const Operand* d) {
     if (!d || !d->text[0]) return nullptr;
     for (int i : {R_SI, R_DI, R_BX}) {
         RegisterRecord* r = record_at(run, i);
@@ -508,7 +508,7 @@ RegisterRecord* undefined_source(Run& run, const Operand* d) {
     return reads_operand(run, d) ? r : nullptr;
 }
 
-void warn_undefined(Run& run, RegisterRecord* r) {
+void warn_undefined(RegisterModel& run, RegisterRecord* r) {
     if (!r || !run.current_line) return;
     annotate(run.current_line, undefined_annotation(index_of(run, r)));
     run.current_line->marks |= MARK_WARNING;
@@ -516,7 +516,7 @@ void warn_undefined(Run& run, RegisterRecord* r) {
 
 // ---- the flags tracker ----------------------------------------------------------
 
-void track_flags(Run& run) {
+void track_flags(RegisterModel& run) {
     RegisterState& s = run.registers;
     uint16_t p = run.current_props;
     RegisterRecord* first = run.op1_reg;

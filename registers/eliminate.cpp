@@ -9,7 +9,7 @@
 // from their records; for any other line they carry the class bits only.
 #include <string>
 
-#include "driver/run.h"
+#include "registers/model.h"
 #include "registers/contents.h"
 #include "source/editing.h"
 #include "source/symbols.h"
@@ -26,7 +26,7 @@ constexpr uint16_t NOT_COMPARED = REG_CLASS_MASK | REG_BARRIER;
 constexpr RegisterIndex word_holders[] = {R_SI, R_DI, R_AX, R_CX, R_BX, R_DX, R_ES};
 constexpr RegisterIndex byte_holders[] = {R_AL, R_AH, R_CL, R_CH, R_BL, R_BH, R_DL, R_DH};
 
-RegisterRecord* record_at(Run& run, RegisterIndex i) { return &run.registers.record[i]; }
+RegisterRecord* record_at(RegisterModel& run, RegisterIndex i) { return &run.registers.record[i]; }
 
 bool agrees(uint16_t a, uint16_t b) { return ((a ^ b) & ~NOT_COMPARED) == 0; }
 
@@ -34,7 +34,7 @@ bool agrees(uint16_t a, uint16_t b) { return ((a ^ b) & ~NOT_COMPARED) == 0; }
 // would drop the label that jumps go to.
 bool has_own_label(const Line* line) { return line->label[0] && !is_dead(line); }
 
-bool is_segment_register(const Run& run, const RegisterRecord* r) {
+bool is_segment_register(const RegisterModel& run, const RegisterRecord* r) {
     return r && (register_table[register_index(run.registers, r)].class_bits & OPND_SEGREG);
 }
 
@@ -49,7 +49,7 @@ std::string with_third_operand(const Line* line, const char* second) {
 // ---- is_redundant, by opcode ------------------------------------------------------
 
 // MOV r,x: r already holds x.
-int redundant_mov(Run& run, const RegisterRecord* r1, const Operand& source) {
+int redundant_mov(RegisterModel& run, const RegisterRecord* r1, const Operand& source) {
     const char* text = source.text;
     if (source.reg)
         text = source.reg->content_text;
@@ -65,7 +65,7 @@ int redundant_lea(const RegisterRecord* r1, const Operand& source) {
 }
 
 // LES r,DWORD _p_: r already holds «WORD _p_» and ES «WORD _p_[2]».
-int redundant_les(Run& run, const RegisterRecord* r1, const Operand& source) {
+int redundant_les(RegisterModel& run, const RegisterRecord* r1, const Operand& source) {
     const RegisterRecord* es = record_at(run, R_ES);
     if (!agrees(es->flags, source.flags)) return 0;
     FarPointer words = split_far_pointer(run, source.text, source.length);
@@ -75,14 +75,14 @@ int redundant_les(Run& run, const RegisterRecord* r1, const Operand& source) {
 
 // XOR r,r: r already holds zero.  The XOR also clears the carry and sets the
 // zero flag, so it goes only when no later line reads the flags.
-int redundant_xor(Run& run, Line* x, const RegisterRecord* r1, const Operand& source) {
+int redundant_xor(RegisterModel& run, Line* x, const RegisterRecord* r1, const Operand& source) {
     if (source.reg != r1 || !(r1->flags & OPND_ZERO)) return 0;
     return flags_needed(run, x) ? 0 : 1;
 }
 
 }  // namespace
 
-RegisterRecord* find_holder(Run& run, const char* text, uint16_t flags) {
+RegisterRecord* find_holder(RegisterModel& run, const char* text, uint16_t flags) {
     auto holder = [&](RegisterIndex i) {
         RegisterRecord* r = record_at(run, i);
         return same_content(r->flags, r->content_text, flags, text) ? r : nullptr;
@@ -102,7 +102,7 @@ RegisterRecord* find_holder(Run& run, const char* text, uint16_t flags) {
 // CMP BX,0            -> CMP BX,AX    with AX holding 0
 // Any operand the line reads as a value is looked up, numbers and address
 // constants included.
-int eliminate_memory_reference(Run& run, Operand* d, uint16_t read_test) {
+int eliminate_memory_reference(RegisterModel& run, Operand* d, uint16_t read_test) {
     Line* line = run.current_line;
     if (!d || !line || d->reg || !(run.current_props & read_test)) return 0;
     if (has_own_label(line)) return 0;
@@ -126,11 +126,11 @@ int eliminate_memory_reference(Run& run, Operand* d, uint16_t read_test) {
     return 1;
 }
 
-int is_redundant(Run& run) { return run.current_line ? is_redundant(run, run.current_line) : 0; }
+int is_redundant(RegisterModel& run) { return run.current_line ? is_redundant(run, run.current_line) : 0; }
 
 // MOV r,r; MOV r,x / LEA / LES with r (and ES) already holding the source;
 // XOR r,r with r holding zero and the flags not needed.
-int is_redundant(Run& run, Line* x) {
+int is_redundant(RegisterModel& run, Line* x) {
     if (!x || has_own_label(x)) return 0;
     RegisterRecord* r1 = x->operand1.reg;
     if (!r1) return 0;

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "driver/run.h"
+#include "registers/model.h"
 #include "registers/contents.h"
 #include "source/line.h"
 #include "source/text.h"
@@ -61,7 +61,7 @@ void add_to_number(std::string& out, int16_t n) {
 }  // namespace
 
 // «WORD _x_» -> «BYTE _x_»; "ES:WORD [DI]" -> "ES:BYTE [DI]".
-const char* byte_form(Run& run, const char* text) {
+const char* byte_form(RegisterModel& run, const char* text) {
     std::string& out = run.registers.byte_text;
     out.clear();
     if (has_segment_prefix(text)) out.append(text, 3);
@@ -77,7 +77,7 @@ const char* byte_form(Run& run, const char* text) {
 //   "ES:BYTE [DI]" 1   -> «ES:BYTE [DI+1]»
 //   «WORD [BP-1]» 1    -> «WORD [BP+0]»
 //   «WORD _t_[BX+4]» -6 -> «WORD _t_[BX-2]»
-const char* displace_operand(Run& run, const char* text, int length, int16_t n,
+const char* displace_operand(RegisterModel& run, const char* text, int length, int16_t n,
                              const char* added) {
     std::string& out = run.registers.displaced_text;
     out.assign(text, static_cast<size_t>(clamp_length(text, length)));
@@ -104,7 +104,7 @@ const char* displace_operand(Run& run, const char* text, int length, int16_t n,
 }
 
 // «@DWORD _buf_» -> «OFFSET _buf_»; «@DWORD _buf_+2» -> «SEG _buf_».
-const char* address_constant_form(Run& run, const char* text) {
+const char* address_constant_form(RegisterModel& run, const char* text) {
     std::string& out = run.registers.constant_text;
     const char* p = address_part(text);
     size_t n = std::strlen(p);
@@ -119,7 +119,7 @@ const char* address_constant_form(Run& run, const char* text) {
 //   «@DWORD _buf_»  -> «OFFSET _buf_», «SEG _buf_»
 //   «ES:DWORD [BX]» -> «ES:WORD [BX]», «ES:WORD [BX+2]»
 //   «DWORD _p_»     -> «WORD _p_», «WORD _p_[2]»
-FarPointer split_far_pointer(Run& run, const char* text, int length) {
+FarPointer split_far_pointer(RegisterModel& run, const char* text, int length) {
     RegisterState& s = run.registers;
     int n = clamp_length(text, length);
     if (text[0] == '@') {

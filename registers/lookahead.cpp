@@ -8,8 +8,8 @@
 // reads the label table (find only) for what is known at jump targets.
 #include <string>
 
-#include "driver/run.h"
-#include "flow/labels.h"
+#include "registers/model.h"
+#include "registers/labels.h"
 #include "registers/contents.h"
 #include "source/text.h"
 #include "source/pipeline.h"
@@ -96,7 +96,7 @@ uint16_t flags_set_by(const Line* y) {
 // the path that does not jump, and ends at a JMP, a return, a LINE
 // directive, or when every flag has been set again.  Code written by hand
 // may read any flag.
-uint16_t walk_for_flags(Run& run, Line* x) {
+uint16_t walk_for_flags(RegisterModel& run, Line* x) {
     uint16_t live = FLAGS_ALL;
     uint16_t read = 0;
     for (Line* y = next_code_line(run, x); y && live; y = next_code_line(run, y)) {
@@ -112,27 +112,27 @@ uint16_t walk_for_flags(Run& run, Line* x) {
 
 // ---- liveness -------------------------------------------------------------------
 
-uint16_t reads_bit_of(const Run& run, const RegisterRecord* r) {
+uint16_t reads_bit_of(const RegisterModel& run, const RegisterRecord* r) {
     return register_table[register_index(run.registers, r)].reads_bit;
 }
 
 // What the label entry's snapshot says of r: its value may still be needed
 // unless the paths into the label left it undefined or behind a barrier.
 // Without a snapshot of r nothing is known, so it may be needed.
-bool needed_by_snapshot(const Run& run, const LabelEntry* e, const RegisterRecord* r) {
+bool needed_by_snapshot(const RegisterModel& run, const LabelEntry* e, const RegisterRecord* r) {
     int i = register_index(run.registers, r);
     if (i >= GENERAL_REGISTERS || !e->snapshot[i]) return true;
     return !(e->snapshot[i]->flags & (REG_UNDEFINED | REG_BARRIER));
 }
 
-Line* walk_for_reader(Run& run, const RegisterRecord* r, Line* x, bool from_x);
+Line* walk_for_reader(RegisterModel& run, const RegisterRecord* r, Line* x, bool from_x);
 
 // A jump ends the search: the value is needed unless the target is behind
 // us (a backward jump) or its snapshot says otherwise.  A conditional jump
 // whose target does not need the value also falls through: the answer is
 // then the jump when the value is read on that path (JZ L / MOV WORD _h_,DX
 // needs DX even when the jumps to L recorded it undefined).
-Line* at_jump(Run& run, Line* y, const RegisterRecord* r) {
+Line* at_jump(RegisterModel& run, Line* y, const RegisterRecord* r) {
     LabelEntry* e = label_find(run, y->operand1.text);
     if (!e) return y;
     if (e->flags & LABEL_DEFINED) return nullptr;
@@ -153,7 +153,7 @@ Line* at_jump(Run& run, Line* y, const RegisterRecord* r) {
 // no rule may treat it as the one reader of the value.
 enum class AtLabel { Answer, AfterLabel, AtLabel };
 
-AtLabel at_label(Run& run, Line* y, const Opcode* before, const RegisterRecord* r,
+AtLabel at_label(RegisterModel& run, Line* y, const Opcode* before, const RegisterRecord* r,
                  Line*& answer) {
     answer = nullptr;
     if (y->label[0] != '_') return AtLabel::AtLabel;
@@ -179,7 +179,7 @@ AtLabel at_label(Run& run, Line* y, const Opcode* before, const RegisterRecord* 
 // none.
 enum class Write { Whole, Part };
 
-Write write_of(const Run& run, const Line* y, const RegisterRecord* r) {
+Write write_of(const RegisterModel& run, const Line* y, const RegisterRecord* r) {
     const RegisterRecord* written = y->operand1.reg;
     if (!written || !(written->flags & OPND_BYTE)) return Write::Whole;
     if (!y->opcode || !(y->opcode->properties & (OPC_WRITES1 | OPC_DEST1))) return Write::Whole;
@@ -190,11 +190,11 @@ Write write_of(const Run& run, const Line* y, const RegisterRecord* r) {
 }
 
 // The search goes on from the labelled line Y, Y's own instruction included.
-Line* beyond_label(Run& run, const RegisterRecord* r, Line* y) {
+Line* beyond_label(RegisterModel& run, const RegisterRecord* r, Line* y) {
     return walk_for_reader(run, r, y, true) ? y : nullptr;
 }
 
-Line* walk_for_reader(Run& run, const RegisterRecord* r, Line* x, bool from_x) {
+Line* walk_for_reader(RegisterModel& run, const RegisterRecord* r, Line* x, bool from_x) {
     uint16_t reads = reads_bit_of(run, r);
     uint16_t writes = static_cast<uint16_t>(reads << WRITES_SHIFT);
     const Opcode* before = x->opcode;
@@ -225,7 +225,7 @@ Line* walk_for_reader(Run& run, const RegisterRecord* r, Line* x, bool from_x) {
 
 }  // namespace
 
-uint16_t flags_read(Run& run, Line* line) {
+uint16_t flags_read(RegisterModel& run, Line* line) {
     RegisterState& s = run.registers;
     if (!line) return FLAGS_ALL;
     if (line->sequence == s.flags_needed_key) return s.flags_needed_answer;
@@ -234,9 +234,9 @@ uint16_t flags_read(Run& run, Line* line) {
     return s.flags_needed_answer;
 }
 
-int flags_needed(Run& run, Line* line) { return flags_read(run, line) != 0; }
+int flags_needed(RegisterModel& run, Line* line) { return flags_read(run, line) != 0; }
 
-Line* next_reader(Run& run, RegisterRecord* r, Line* line) {
+Line* next_reader(RegisterModel& run, RegisterRecord* r, Line* line) {
     RegisterState& s = run.registers;
     if (!r || !line) return nullptr;
     if (line->sequence == s.reader_key && r == s.reader_register) return s.reader_answer;

@@ -14,7 +14,7 @@
 // stays in the code (a line that a rule replaced leaves the effect to the
 // lines put in its place).  Labels keep the depth: the compiler's code has
 // the same depth on every path into a label.
-#include "driver/run.h"
+#include "registers/model.h"
 #include "registers/contents.h"
 #include "source/symbols.h"
 #include "source/text.h"
@@ -33,7 +33,7 @@ struct Depth {
     void move(int bytes) { s.stack_depth += bytes; }  // SP goes down by bytes
 };
 
-bool is_register(const Operand& d, const Run& run, RegisterIndex i) {
+bool is_register(const Operand& d, const RegisterModel& run, RegisterIndex i) {
     return d.reg == &run.registers.record[i];
 }
 
@@ -45,14 +45,14 @@ int value_of(const Operand& d) {
 
 // PUSH x, PUSHF, and the unknown forms that push more (PUSHA): the word
 // at [BP-(d+2)] is written, and SP goes down by 2.
-void push_word(Run& run, Depth& depth) {
+void push_word(RegisterModel& run, Depth& depth) {
     RegisterState& s = run.registers;
     forget_stack_word(run, s.stack_depth_known, -(s.stack_depth + 2));
     depth.move(2);
 }
 
 // The line writes SP or BP in a way the depth does not follow.
-bool writes_register(const Line* y, const Run& run, RegisterIndex i) {
+bool writes_register(const Line* y, const RegisterModel& run, RegisterIndex i) {
     const Opcode* op = y->opcode;
     if (!op) return false;
     if (is_register(y->operand1, run, i) && (op->properties & (OPC_WRITES1 | OPC_EXCHANGE)))
@@ -61,7 +61,7 @@ bool writes_register(const Line* y, const Run& run, RegisterIndex i) {
 }
 
 // The stack effect of one instruction the opcode table knows.
-void known_instruction(Run& run, Line* y, Depth& depth) {
+void known_instruction(RegisterModel& run, Line* y, Depth& depth) {
     const Opcode* op = y->opcode;
     const Operand& a = y->operand1;
     const Operand& b = y->operand2;
@@ -98,7 +98,7 @@ void known_instruction(Run& run, Line* y, Depth& depth) {
 // ENTER n,0 makes a frame of n bytes; LEAVE takes it down and reloads BP.
 // Other lines the table does not know: PUSHF and POPF, and anything else
 // that may push or pop.
-void other_instruction(Run& run, Line* y, Depth& depth) {
+void other_instruction(RegisterModel& run, Line* y, Depth& depth) {
     const char* m = y->mnemonic;
     if (same_text(m, "ENTER")) {
         forget_frame(run);
@@ -123,7 +123,7 @@ void other_instruction(Run& run, Line* y, Depth& depth) {
 
 }  // namespace
 
-void stack_step(Run& run, Line* line) {
+void stack_step(RegisterModel& run, Line* line) {
     Depth depth{run.registers};
     bool warning = (line->marks & MARK_WARNING) != 0;
     if (is_dead(line) && !warning) return;  // replaced: its new lines do it

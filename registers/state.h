@@ -1,6 +1,6 @@
 // What the register subsystem keeps for one run: the twenty register
-// records, the flags tracker, the comparison record and the look-ahead
-// caches.
+// records, the flags tracker, the comparison record, the label table and
+// the look-ahead caches.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,8 @@
 #include "registers/registers.h"
 
 namespace tpx {
+
+struct LabelEntry;
 
 struct RegisterState {
     RegisterRecord record[REGISTER_COUNT];
@@ -45,6 +47,9 @@ struct RegisterState {
     std::string constant_text;
     std::string offset_word;
     std::string segment_word;
+
+    // The label table (registers/labels.h), most recently found first.
+    LabelEntry* labels = nullptr;
 
     RegisterState();
 };

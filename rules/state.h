@@ -13,7 +13,6 @@ struct RuleState {
     uint16_t direction_clear = 0;  // a CLD is in force
 };
 
-struct LabelEntry;
 struct Opcode;
 
 // What a look ahead over the rest of a function found about one label name:
@@ -34,7 +33,6 @@ struct CleanupList {
 };
 
 struct FlowState {
-    LabelEntry* labels = nullptr;  // the label table, most recently found first
     uint16_t code_unreachable = 1;
     uint16_t switch_table_count = 0;
     const Opcode* previous_opcode = nullptr;

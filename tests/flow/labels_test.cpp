@@ -76,12 +76,12 @@ TEST(LabelTable, LookupMovesToTheFrontAndDropFreesSnapshots) {
     EXPECT_EQ(label_find(run, "L9"), nullptr);
     LabelEntry* l1 = label_find(run, "L1");
     ASSERT_NE(l1, nullptr);
-    EXPECT_EQ(run.flow.labels, l1);
+    EXPECT_EQ(run.registers.labels, l1);
     EXPECT_STREQ(l1->next->name(), "L3");
     EXPECT_EQ(label_drop_first(run), 1);
     EXPECT_EQ(run.heap_blocks.size(), blocks - 1 - GENERAL_REGISTERS);
     label_clear(run);
-    EXPECT_EQ(run.flow.labels, nullptr);
+    EXPECT_EQ(run.registers.labels, nullptr);
     EXPECT_EQ(label_drop_first(run), 0);
 }
 
@@ -123,7 +123,7 @@ TEST_F(LabelFlow, JumpsOnlyGiveTheLabelTheirMergedContents) {
     EXPECT_EQ(t.content(R_BL), "BYTE _p_");
     EXPECT_TRUE(t.undefined(R_CX));
     EXPECT_TRUE(all_barriers());        // L1 does not begin with "_"
-    EXPECT_EQ(run.flow.labels, nullptr);  // the entry is done with
+    EXPECT_EQ(run.registers.labels, nullptr);  // the entry is done with
 }
 
 TEST_F(LabelFlow, FallingThroughMergesWithTheJumps) {
