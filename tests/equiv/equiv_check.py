@@ -1541,13 +1541,104 @@ class OwnGen:
             return self.const(True)
         return self.bmem()
 
+    # Constants whose multiply the reduction rewrites (with or without
+    # switches), and some it leaves.
+    STRENGTH_MUL = [0, 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 33, 64, 65,
+                    -1, -2, -3, -4, -8, -16, 6, 10, 100, 528, 1000, 21845,
+                    0x5555, 0x7FFF, -32768]
+    STRENGTH_DIV = [1, 2, 4, 8, 16, 256, 512, 1024, 32768, -1, -2, -4, -8,
+                    -256, -32768, 3, 10]
+
+    def strength_shape(self):
+        """Multiplies and divides by constants and runs of shifts, with
+        their results, the divisor, CL and the flags read or not after."""
+        rng = self.rng
+        e = self.emit
+        k = rng.randrange(4)
+        if k == 0:          # a run of single shifts
+            reg = rng.choice(["AX", "BX", "DX", "SI", "DI", "AX", "BX", "AL",
+                              "BH"])
+            byte = reg in self.B
+            e("MOV %s,%s" % (reg, self.src_b() if byte else self.src_w()))
+            self.load(reg)
+            keep_cx = rng.random() < 0.25
+            if keep_cx:
+                e("MOV CX,%s" % self.src_w())
+                self.load("CX")
+            opn = rng.choice(["SHL", "SHR", "SAR", "ROL", "ROR"])
+            for _ in range(rng.choice([4, 5, 6, 7, 8, 8, 9, 10, 11, 12, 16])):
+                e("%s %s,1" % (opn, reg))
+            if rng.random() < 0.2:
+                e("ADC %s,0" % (self.bmem() if byte else self.wmem()))
+            e("MOV %s,%s" % (self.bmem() if byte else self.wmem(), reg))
+            if keep_cx:
+                e("MOV %s,CX" % self.wmem())
+        elif k == 1:        # a multiply by a constant
+            c = rng.choice(self.STRENGTH_MUL)
+            opn = rng.choice(["IMUL", "MUL"])
+            if rng.random() < 0.6:
+                reg = rng.choice(["BX", "CX", "SI", "DI"])
+                e("MOV AX,%s" % self.src_w())
+                e("MOV %s,%d" % (reg, c))
+                self.load(reg)
+                e("%s %s" % (opn, reg))
+            else:
+                e("MOV AX,%d" % c)
+                e("%s %s" % (opn, self.wmem()))
+            self.load("AX")
+            self.load("DX")
+            r = rng.random()
+            if r < 0.15:
+                e("ADC %s,0" % self.wmem())
+            e("MOV %s,AX" % self.wmem())
+            if r > 0.6:
+                e("MOV %s,DX" % self.wmem())
+        elif k == 2:        # a divide by a constant
+            e("MOV AX,%s" % self.src_w())
+            self.load("AX")
+            signed = rng.random() < 0.5
+            e("CWD" if signed else "XOR DX,DX")
+            self.load("DX")
+            reg = rng.choice(["BX", "CX", "SI", "DI"])
+            e("MOV %s,%d" % (reg, rng.choice(self.STRENGTH_DIV)))
+            self.load(reg)
+            e("%s %s" % ("IDIV" if signed else "DIV", reg))
+            r = rng.random()
+            if r < 0.4:
+                e("MOV %s,AX" % self.wmem())
+            elif r < 0.8:
+                e("MOV %s,DX" % self.wmem())
+            else:
+                e("ADD AX,DX")
+                e("MOV %s,AX" % self.wmem())
+            if rng.random() < 0.2:
+                e("MOV %s,%s" % (self.wmem(), reg))
+        else:               # a shift and its undoing
+            reg = rng.choice(["AX", "BX", "DX"])
+            lo, hi = self.HALVES[reg]
+            if rng.random() < 0.5:
+                e("MOV %s,%s" % (lo, self.bmem()))
+                e("XOR %s,%s" % (hi, hi))
+            else:
+                e("MOV %s,%s" % (reg, self.src_w()))
+            self.load(reg)
+            n = rng.choice(["1", "1", "CL"])
+            if n == "CL":
+                e("MOV CL,%d" % rng.choice([1, 3, 8, 9]))
+                self.load("CL")
+            e("SHL %s,%s" % (reg, n))
+            e("SHR %s,%s" % (reg, n))
+            e("MOV %s,%s" % (self.wmem(), reg))
+
     def pattern(self):
         """A short sequence of the shapes that the rules look for."""
         rng = self.rng
         e = self.emit
-        k = rng.randrange(13)
+        k = rng.randrange(16)
         w = rng.choice(self.W)
-        if k >= 10:
+        if k >= 13:
+            self.strength_shape()
+        elif k >= 10:
             self.library_call()
         elif k == 0:          # a copy, then work on the copy
             e("MOV AX,%s" % self.src_w())
