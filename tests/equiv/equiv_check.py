@@ -15,6 +15,12 @@ What the interpreter assumes, the same for both programs:
     is taken from the ADD SP,n after the call in the input) and global
     memory: it sets AX, DX (and SI, ES), clobbers BX CX SI DI ES, leaves the
     flags undefined and stores one global word.
+  * With +S the checker lists, in a stack clean-up file, the functions
+    whose every call in the input is followed by the same ADD SP,n: in the
+    output such a function removes its arguments itself.  A call of it
+    then takes the n bytes off the stack, its own returns (_RET n) do too,
+    and its end state is compared with SP n bytes higher than the input's;
+    so the function and its callers are checked together.
   * Run-time routines whose names begin with "_" get small models of their
     own (_SWITCH jumps through its table, the floating-point routines work
     on a hidden accumulator); they clobber the general registers they do
@@ -604,9 +610,11 @@ DEAD_BELOW = 0x1000
 
 
 class Machine:
-    def __init__(self, program, argbytes, sample_seed, large, start):
+    def __init__(self, program, argbytes, sample_seed, large, start,
+                 cleans=None):
         self.p = program
         self.argbytes = argbytes
+        self.cleans = cleans or {}     # function -> bytes it takes off
         self.large = large
         self.seed = sample_seed
         self.r = dict(start["regs"])
@@ -777,6 +785,8 @@ class Machine:
                 continue
             if m == "_RET":
                 self.ret_at = pc - 1
+                if ins.ops and NUM_RE.match(ins.ops[0]):
+                    self.r["SP"] = (self.r["SP"] + number(ins.ops[0])) & 0xFFFF
                 return steps
             if m == "_CALL":
                 j = self.call(ins, pc)
@@ -1185,6 +1195,7 @@ class Machine:
             if words:
                 off = words[mix(h, 3) % len(words)]
                 self.writen("DS", off, 2, mix(h, 4))
+            self.r["SP"] = (self.r["SP"] + self.cleans.get(name, 0)) & 0xFFFF
             return None
         ds_or_es = "ES" if self.large else "DS"
         if name == "_SWITCH":
@@ -1387,13 +1398,18 @@ def start_state(program, seed, large):
     return {"regs": regs, "flags": flags, "mem": mem}
 
 
-def run_one(program, argbytes, entry, seed, large, cap, is_input=False):
-    """('ret', state, steps) / ('fault',) / ('void', why) / ('cap',)."""
+def run_one(program, argbytes, entry, seed, large, cap, is_input=False,
+            cleans=None):
+    """('ret', state, steps) / ('fault',) / ('void', why) / ('cap',).
+    `cleans`: the functions that take their arguments off the stack."""
     m = Machine(program, argbytes, seed, large, start_state(program, seed,
-                                                             large))
+                                                             large), cleans)
     m.is_input = is_input
     try:
         steps = m.run(entry, cap)
+        if cleans and entry in cleans:
+            # The function removed its own arguments: SP is n bytes higher.
+            m.r["SP"] = (m.r["SP"] - cleans[entry]) & 0xFFFF
     except Fault:
         return ("fault",)
     except Cap:
@@ -2245,6 +2261,37 @@ def with_switch_c(switches):
     return switches + " +C" if uses_80186(switches) else switches
 
 
+def cleanup_list(program):
+    """The functions whose every call in the program is followed by the
+    same ADD SP,n (n > 0), with n: they may remove their arguments
+    themselves."""
+    counts = {}
+    for k, ins in enumerate(program.code):
+        if ins.mnem != "_CALL" or ins.extra.startswith("_"):
+            continue
+        nxt = program.code[k + 1] if k + 1 < len(program.code) else None
+        n = None
+        if nxt and nxt.mnem == "ADD" and nxt.ops[:1] == ["SP"] and \
+                len(nxt.ops) > 1 and NUM_RE.match(nxt.ops[1]):
+            n = number(nxt.ops[1])
+        counts.setdefault(ins.extra, set()).add(n)
+    return {name: ns.pop() for name, ns in counts.items()
+            if len(ns) == 1 and None not in ns and 0 not in ns}
+
+
+def with_cleanup_file(switches, program, workdir):
+    """With +S: the switch words naming a clean-up file of `program`'s
+    functions, and that list; otherwise the words unchanged and {}."""
+    if "+S" not in switches.split():
+        return switches, {}
+    cleans = cleanup_list(program)
+    path = os.path.join(workdir, "cleanup.lst")
+    with open(path, "w") as f:
+        for name, n in sorted(cleans.items()):
+            f.write("%s %d\n" % (name, n))
+    return switches + " S" + path, cleans
+
+
 def run_tpx(tpx, text, switches, workdir):
     switches = with_switch_c(switches)
     src = os.path.join(workdir, "in.asm")
@@ -2276,6 +2323,7 @@ class Checker:
                       "fault": 0, "files": 0, "skipped_files": 0}
         self.voids = {}
         self.failures = []
+        self.cleans = {}
 
     def compare_function(self, orig, opt, argbytes, entry, large, seeds):
         """The first differing seed and the two outcomes, or None."""
@@ -2290,7 +2338,8 @@ class Checker:
                 self.stats["cap"] += 1
                 continue
             cap = 2 * a[2] + 1000 if a[0] == "ret" else 200000
-            b = run_one(opt, argbytes, entry, seed, large, cap)
+            b = run_one(opt, argbytes, entry, seed, large, cap,
+                        cleans=self.cleans)
             self.stats["compared"] += 1
             if a[0] == "fault":
                 self.stats["fault"] += 1
@@ -2300,6 +2349,8 @@ class Checker:
 
     def check_text(self, text, switches, large, tag):
         self.stats["files"] += 1
+        switches, self.cleans = with_cleanup_file(
+            switches, Program(text, large=large), self.workdir)
         rc, out, console = run_tpx(self.tpx, text, switches, self.workdir)
         if rc != 0 or out is None:
             self.stats["skipped_files"] += 1
@@ -2367,7 +2418,8 @@ class Checker:
             if a[0] not in ("ret", "fault"):
                 continue
             cap = 2 * a[2] + 1000 if a[0] == "ret" else 200000
-            b = run_one(opt, argbytes, entry, seed, large, cap)
+            b = run_one(opt, argbytes, entry, seed, large, cap,
+                        cleans=self.cleans)
             if differs(a, b):
                 return seed, a, b, out
         return None
@@ -2518,7 +2570,8 @@ def main(argv=None):
     ap.add_argument("--samples", type=int, default=6,
                     help="random start states per function")
     ap.add_argument("--switches",
-                    default=",+T,+C,+J,+R,+T +J +R,+E +M,+E +M +T +C",
+                    default=",+T,+C,+J,+R,+T +J +R,+E +M,+E +M +T +C,+S,"
+                            "+J +R +S",
                     help="comma-separated switch sets, cycled through")
     ap.add_argument("--kinds", default="own,gen",
                     help="generators: own, gen or both")

@@ -1,0 +1,348 @@
+// Redundant-code removal: a post-pass over the finished code lines
+// (switch R).
+//
+// Two straight-line blocks that end with the same JMP line or with the same
+// return, and whose last instructions agree, keep one copy of the common
+// tail: the later copy becomes a jump to a generated label in front of the
+// earlier one.
+//
+//    MOV AX,1                    _TPX_1:
+//    _RET                         MOV AX,1
+//   L3:                   ->      _RET
+//    MOV AX,1                    L3:
+//    _RET                         JMP _TPX_1
+//
+// A block is the run of lines after the last label, conditional jump or
+// block end, up to and including its JMP or _RET line, at most 64 lines (the
+// window the lines pass through).  Only the last 64 lines of a block are
+// compared.  The blocks are taken in order: each is compared with every
+// later block, and a later block that shares at least its last two
+// instructions loses them (its new JMP may in turn match a later block).
+//
+// Comparing every block with every later one is quadratic; the same result
+// comes from comparing a block only with the later blocks whose last two
+// instructions are its own (any other later block shares less than two
+// lines with it), found through an index of those pairs.  Blocks whose pair
+// no other block has take no part at all: nothing can match them, now or
+// after a rewrite (a rewritten block ends with a newly made label's JMP),
+// so only the blocks of repeated pairs are held in memory.
+//
+// The code stream is split into a main file, with the marker line ":TPX" in
+// place of every block, and a block file of the blocks, each followed by a
+// marker; the merge puts the blocks, rewritten, back in place of the
+// markers.  Relies on the stream layer and the shared generated-label
+// counter `label_number`.
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "driver/run.h"
+#include "flow/flow.h"
+#include "source/editing.h"
+
+namespace tpx {
+
+namespace {
+
+constexpr const char MARKER[] = ":TPX";
+constexpr size_t WINDOW_LINES = 64;
+constexpr uint64_t NO_PAIR = 0;
+
+bool starts_with(const std::string& line, const char* prefix) {
+    return line.compare(0, std::strlen(prefix), prefix) == 0;
+}
+
+bool is_block_end(const std::string& line) {
+    return starts_with(line, " JMP") || starts_with(line, " _RET");
+}
+
+bool is_conditional_jump(const std::string& line) { return starts_with(line, " J"); }
+
+// A label line or a marker: it ends whatever the window holds.
+bool ends_window(const std::string& line) { return line[0] != ';' && line[0] != ' '; }
+
+bool is_comment(const std::string& line) { return line[0] == ';'; }
+
+bool is_marker(const std::string& line) { return line == MARKER; }
+
+// First line of the last `WINDOW_LINES` of a block: only they are compared.
+size_t window_start(const std::vector<std::string>& lines) {
+    return lines.size() > WINDOW_LINES ? lines.size() - WINDOW_LINES : 0;
+}
+
+// The pair of the block: its last two instructions (comment lines passed),
+// hashed; NO_PAIR when the window holds fewer than two.
+uint64_t pair_of(const std::vector<std::string>& lines) {
+    const std::string* found[2] = {nullptr, nullptr};
+    int have = 0;
+    size_t start = window_start(lines);
+    for (size_t i = lines.size(); i > start && have < 2;) {
+        --i;
+        if (!is_comment(lines[i])) found[have++] = &lines[i];
+    }
+    if (have < 2) return NO_PAIR;
+    std::hash<std::string_view> h;
+    uint64_t a = h(*found[0]);
+    uint64_t b = h(*found[1]);
+    uint64_t pair = a ^ (b * 0x9E3779B97F4A7C15ull + (a << 6) + (a >> 2));
+    return pair == NO_PAIR ? 1 : pair;
+}
+
+// ---- split ------------------------------------------------------------
+
+// Lines on their way from the code stream: a label line, a conditional jump
+// or an overflow sends what is held to the main file; a JMP or _RET line
+// makes what is held a block.
+class SplitWindow {
+public:
+    SplitWindow(Run& run, Stream& main) : run_(run), main_(main) {}
+
+    void add(const std::string& line) {
+        if (held_.size() == WINDOW_LINES) {
+            stream_write_line(run_, held_.front().c_str(), main_);
+            held_.erase(held_.begin());
+        }
+        held_.push_back(line);
+    }
+    void to_main() {
+        for (const std::string& l : held_) stream_write_line(run_, l.c_str(), main_);
+        held_.clear();
+    }
+    std::vector<std::string>& held() { return held_; }
+
+private:
+    Run& run_;
+    Stream& main_;
+    std::vector<std::string> held_;
+};
+
+// Splits the code stream into `main` and `blocks`; gives each block's pair.
+std::vector<uint64_t> split(Run& run, Stream& code, Stream& main, Stream& blocks) {
+    std::vector<uint64_t> pairs;
+    SplitWindow window(run, main);
+    std::string line;
+    while (stream_read_line(run, line, code)) {
+        window.add(line);
+        if (ends_window(line)) {
+            window.to_main();
+        } else if (is_block_end(line)) {
+            stream_write_line(run, MARKER, main);
+            pairs.push_back(pair_of(window.held()));
+            for (const std::string& l : window.held()) stream_write_line(run, l.c_str(), blocks);
+            stream_write_line(run, MARKER, blocks);
+            window.held().clear();
+        } else if (is_conditional_jump(line)) {
+            window.to_main();
+        }
+    }
+    window.to_main();
+    return pairs;
+}
+
+// ---- the blocks that can take part -------------------------------------
+
+struct ActiveBlock {
+    size_t order;  // position among all blocks
+    std::vector<std::string> lines;
+    std::vector<uint32_t> label;  // per line: generated label number, 0 = none
+    uint64_t pair;
+};
+
+// Blocks whose pair some other block has too.
+std::vector<ActiveBlock> active_blocks(Run& run, Stream& blocks, const std::vector<uint64_t>& pairs) {
+    std::vector<uint64_t> sorted(pairs);
+    std::sort(sorted.begin(), sorted.end());
+    auto repeated = [&](uint64_t p) {
+        if (p == NO_PAIR) return false;
+        auto range = std::equal_range(sorted.begin(), sorted.end(), p);
+        return range.second - range.first >= 2;
+    };
+    std::vector<ActiveBlock> active;
+    std::vector<std::string> lines;
+    std::string line;
+    size_t order = 0;
+    while (stream_read_line(run, line, blocks)) {
+        if (!is_marker(line)) {
+            lines.push_back(line);
+            continue;
+        }
+        if (order < pairs.size() && repeated(pairs[order]))
+            active.push_back(ActiveBlock{order, lines, std::vector<uint32_t>(lines.size(), 0),
+                                         pairs[order]});
+        lines.clear();
+        ++order;
+    }
+    return active;
+}
+
+// ---- comparing and rewriting ---------------------------------------------
+
+// Identical instructions at the ends of the two blocks, comment lines passed.
+int common_tail(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+    size_t ia = a.size(), ib = b.size();
+    size_t sa = window_start(a), sb = window_start(b);
+    int n = 0;
+    for (;;) {
+        while (ia > sa && is_comment(a[ia - 1])) --ia;
+        while (ib > sb && is_comment(b[ib - 1])) --ib;
+        if (ia == sa || ib == sb) return n;
+        const std::string& la = a[ia - 1];
+        const std::string& lb = b[ib - 1];
+        if (la[0] != ' ' || lb[0] != ' ' || la != lb) return n;
+        ++n;
+        --ia;
+        --ib;
+    }
+}
+
+// The label in front of the first line of the block's last n instructions;
+// made when that line has none yet.
+uint32_t label_for(Run& run, ActiveBlock& a, int n) {
+    size_t i = a.lines.size();
+    for (int counted = 0; counted < n;) {
+        --i;
+        if (a.lines[i][0] == ' ') ++counted;
+    }
+    if (a.label[i] == 0) a.label[i] = ++run.label_number;
+    return a.label[i];
+}
+
+//    MOV AX,1       ;        Redundant, eliminated --> MOV AX,1   (switch C)
+//    _RET     ->    ;        Redundant, eliminated --> _RET
+//                    JMP _TPX_1
+void replace_tail(Run& run, ActiveBlock& b, int n, uint32_t k) {
+    bool keep = run.on(SW_C);
+    std::vector<std::string> lines;
+    std::vector<uint32_t> label;
+    lines.reserve(b.lines.size() + 1);
+    int left = n;
+    std::vector<bool> removed(b.lines.size(), false);
+    for (size_t i = b.lines.size(); i > 0 && left > 0;) {
+        --i;
+        if (b.lines[i][0] == ' ') {
+            removed[i] = true;
+            --left;
+        }
+    }
+    for (size_t i = 0; i < b.lines.size(); ++i) {
+        if (!removed[i]) {
+            lines.push_back(std::move(b.lines[i]));
+        } else if (keep) {
+            lines.push_back(std::string(ANN_REDUNDANT) + b.lines[i]);
+        } else {
+            continue;
+        }
+        label.push_back(b.label[i]);
+    }
+    lines.push_back(" JMP _TPX_" + std::to_string(k));
+    label.push_back(0);
+    b.lines = std::move(lines);
+    b.label = std::move(label);
+    b.pair = pair_of(b.lines);
+    run.lines_removed += n;
+    ++run.lines_added;
+}
+
+// Each block in turn, compared with the later blocks of its pair.
+void remove_common_tails(Run& run, std::vector<ActiveBlock>& active) {
+    std::unordered_map<uint64_t, std::vector<size_t>> by_pair;
+    for (size_t i = 0; i < active.size(); ++i)
+        if (active[i].pair != NO_PAIR) by_pair[active[i].pair].push_back(i);
+    std::vector<size_t> later;
+    for (size_t a = 0; a < active.size(); ++a) {
+        uint64_t pair = active[a].pair;
+        if (pair == NO_PAIR) continue;
+        auto it = by_pair.find(pair);
+        if (it == by_pair.end()) continue;
+        later.clear();
+        for (size_t j : it->second)
+            if (j > a && active[j].pair == pair) later.push_back(j);
+        std::sort(later.begin(), later.end());
+        later.erase(std::unique(later.begin(), later.end()), later.end());
+        std::vector<size_t> kept;
+        for (size_t j : later) {
+            int n = common_tail(active[a].lines, active[j].lines);
+            if (n < 2) {  // a pair that only hashes alike
+                kept.push_back(j);
+                continue;
+            }
+            uint32_t k = label_for(run, active[a], n);
+            replace_tail(run, active[j], n, k);
+            if (active[j].pair == pair)
+                kept.push_back(j);
+            else if (active[j].pair != NO_PAIR)
+                by_pair[active[j].pair].push_back(j);
+        }
+        by_pair[pair] = std::move(kept);
+    }
+}
+
+// ---- merge ----------------------------------------------------------------
+
+void write_block(Run& run, const ActiveBlock& b, Stream& out) {
+    for (size_t i = 0; i < b.lines.size(); ++i) {
+        if (b.label[i]) {
+            std::string label = "_TPX_" + std::to_string(b.label[i]) + ":";
+            stream_write_line(run, label.c_str(), out);
+        }
+        stream_write_line(run, b.lines[i].c_str(), out);
+    }
+}
+
+// The main file with each marker replaced by its block.
+void merge(Run& run, Stream& main, Stream& blocks, const std::vector<ActiveBlock>& active,
+           Stream& out) {
+    size_t order = 0, next_active = 0;
+    std::string line, block_line;
+    while (stream_read_line(run, line, main)) {
+        if (!is_marker(line)) {
+            stream_write_line(run, line.c_str(), out);
+            continue;
+        }
+        bool rewritten = next_active < active.size() && active[next_active].order == order;
+        if (rewritten) write_block(run, active[next_active++], out);
+        while (stream_read_line(run, block_line, blocks) && !is_marker(block_line))
+            if (!rewritten) stream_write_line(run, block_line.c_str(), out);
+        ++order;
+    }
+}
+
+void fresh_temporary(Run& run, Stream& s) {
+    stream_retarget(run, s, temp_name(run));
+    s.temporary = true;
+}
+
+void discard(Run& run, Stream& s) {
+    stream_close_input(run, s);
+    stream_delete_file(run, s);
+}
+
+}  // namespace
+
+void remove_redundant_code(Run& run) {
+    Stream& code = run.stream(CODE_STREAM);
+    Stream& main = run.stream(WORK_STREAM);
+    Stream& blocks = run.stream(INPUT_STREAM);
+    stream_to_reading(run, code);
+    fresh_temporary(run, main);
+    fresh_temporary(run, blocks);
+    std::vector<uint64_t> pairs = split(run, code, main, blocks);
+    discard(run, code);
+
+    stream_to_reading(run, blocks);
+    std::vector<ActiveBlock> active = active_blocks(run, blocks, pairs);
+    pairs = std::vector<uint64_t>();
+    remove_common_tails(run, active);
+
+    stream_rewind(run, blocks);
+    stream_to_reading(run, main);
+    fresh_temporary(run, code);
+    merge(run, main, blocks, active, code);
+    discard(run, main);
+    discard(run, blocks);
+}
+
+}  // namespace tpx

@@ -1,0 +1,47 @@
+ CSEG
+f_: PUSH BP
+ MOV BP,SP
+ CMP WORD _x_,0
+ JZ L1
+ INC WORD _a_
+ POP BP
+ MOV AX,1
+ RET
+L1:
+ INC WORD _b_
+ POP BP
+ MOV AX,1
+ RET
+g_: PUSH BP
+ MOV BP,SP
+L5:
+ CMP WORD _x_,1
+ JZ L6
+ CMP WORD _x_,2
+ JNZ L3
+ MOV WORD _y_,0
+ INC WORD _c_
+ JMP L5
+L3:
+ CMP WORD _x_,3
+ MOV WORD _y_,0
+ JZ L7
+ INC WORD _c_
+ JMP L5
+L7:
+ MOV WORD _y_,0
+L4:
+ INC WORD _c_
+ JMP L5
+L8:
+ INC WORD _d_
+ JMP L5
+L6:
+ POP BP
+ RET
+h_: PUSH BP
+ MOV BP,SP
+ POP BP
+ INC WORD _e_
+ MOV AX,1
+ RET
