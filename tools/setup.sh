@@ -7,6 +7,9 @@ command -v g++ >/dev/null || need+=(g++)
 command -v python3 >/dev/null || need+=(python3)
 command -v nasm >/dev/null || need+=(nasm)
 [ -f /usr/lib/x86_64-linux-gnu/libgtest.a ] || [ -f /usr/lib/libgtest.a ] || need+=(libgtest-dev)
+# tpx-check: a real assembler and the emulator library for Debian's Python
+command -v nasm >/dev/null || need+=(nasm)
+/usr/bin/python3 -c "import unicorn" 2>/dev/null || need+=(python3-unicorn)
 if [ ${#need[@]} -gt 0 ]; then
   SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO=sudo
   $SUDO apt-get update -qq

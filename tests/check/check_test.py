@@ -1,0 +1,175 @@
+#!/usr/bin/env python3
+"""tpx-check on small pairs of files written by hand: what it must accept,
+what it must flag, and the files it must refuse.
+
+Usage: check_test.py TPX-CHECK
+"""
+import os
+import subprocess
+import sys
+import tempfile
+
+HEAD = " DSEG\r\n_n_ DW 0\r\n_t_ RW 8\r\n CSEG\r\n"
+
+
+def body(lines):
+    return HEAD + "".join(" %s\r\n" % l if not l.endswith(":") and
+                          ":" not in l.split()[0] else "%s\r\n" % l
+                          for l in lines)
+
+
+# A loop over an argument: sums 1..n into _n_, returns the count.
+LOOP = ["f_: PUSH BP", "MOV BP,SP", "SUB SP,2", "LINE 1",
+        "MOV WORD [BP-2],0", "JMP L2_", "L1_:", "LINE 2",
+        "MOV AX,WORD [BP-2]", "ADD WORD _n_,AX", "INC WORD [BP-2]", "L2_:",
+        "MOV AX,WORD [BP-2]", "CMP AX,WORD [BP+4]", "JL L1_", "LINE 3",
+        "MOV AX,WORD [BP-2]", "MOV SP,BP", "POP BP", "RET"]
+
+
+def swap(lines, old, new, count=1):
+    out, done = [], 0
+    for l in lines:
+        if l == old and done < count:
+            done += 1
+            if new is not None:
+                out.append(new)
+        else:
+            out.append(l)
+    assert done, old
+    return out
+
+
+def frame(*inner):
+    return ["g_: PUSH BP", "MOV BP,SP"] + list(inner) + ["POP BP", "RET"]
+
+
+# (what, input lines, output lines, switch words, exit code, text the
+# report must hold)
+CASES = [
+    ("the same file", LOOP, LOOP, [], 0, "f_: equivalent on"),
+    ("a JL made JLE", LOOP, swap(LOOP, "JL L1_", "JLE L1_"), [], 1,
+     "f_: DIFFERS"),
+    ("one INC dropped", LOOP, swap(LOOP, "INC WORD [BP-2]", None), [], 1,
+     "f_: DIFFERS"),
+    ("a store dropped", LOOP, swap(LOOP, "ADD WORD _n_,AX", None), [], 1,
+     "memory"),
+    # an undefined flag: the input reading one says nothing; the output
+    # reading one is wrong
+    ("input reads an undefined flag",
+     frame("MOV AX,WORD [BP+4]", "MUL AX", "JZ L1_", "INC AX", "L1_:"),
+     frame("MOV AX,WORD [BP+4]", "MUL AX", "INC AX"), [], 0,
+     "equivalent on 0 states"),
+    ("output reads a flag a shift by CL may leave",
+     frame("MOV AX,WORD [BP+4]", "MOV CX,WORD [BP+6]", "SHL AX,CL",
+           "OR AX,AX", "JZ L1_", "INC AX", "L1_:"),
+     frame("MOV AX,WORD [BP+4]", "MOV CX,WORD [BP+6]", "SHL AX,CL",
+           "JZ L1_", "INC AX", "L1_:"), [], 1, "undefined flag"),
+    # the register conventions: a value past a LINE is not the input's
+    ("a register read past a LINE voids the input",
+     frame("MOV BX,WORD [BP+4]", "LINE 2", "MOV AX,BX"),
+     frame("MOV AX,WORD [BP+4]"), [], 0, "equivalent on 0 states"),
+    ("AX not loaded since the LINE is no result",
+     frame("MOV AX,WORD [BP+4]", "MOV WORD _n_,AX", "LINE 2"),
+     frame("MOV AX,WORD [BP+4]", "MOV WORD _n_,AX", "XOR AX,AX"), [], 0,
+     "g_: equivalent on"),
+    # calls: names, arguments, the answer
+    ("an argument changed",
+     frame("PUSH WORD [BP+4]", "CALL h_", "ADD SP,2"),
+     frame("PUSH WORD [BP+6]", "CALL h_", "ADD SP,2"), [], 1, "call 1"),
+    ("a call's answer kept across a global store",
+     frame("CALL h_", "MOV WORD _n_,AX", "MOV AX,WORD _n_"),
+     frame("CALL h_", "MOV WORD _n_,AX"), [], 0, "g_: equivalent on"),
+    ("a global kept over a call",
+     frame("MOV AX,WORD _n_", "CALL h_", "MOV AX,WORD _n_"),
+     frame("MOV AX,WORD _n_", "CALL h_"), [], 1, "g_: DIFFERS"),
+    ("BX kept over a call",
+     frame("MOV BX,WORD [BP+4]", "CALL h_", "MOV BX,WORD [BP+4]",
+           "MOV AX,WORD [BX]"),
+     frame("MOV BX,WORD [BP+4]", "CALL h_", "MOV AX,WORD [BX]"), [], 1,
+     "g_: DIFFERS"),
+    # the library routines that E and M expand, against their expansions
+    ("_inb_ expanded",
+     frame("MOV AX,97", "PUSH AX", "CALL _inb_", "ADD SP,2"),
+     frame("MOV AX,97", "PUSH AX", "POP DX", "IN AL,DX", "XOR AH,AH"),
+     ["+E"], 0, "g_: equivalent on"),
+    ("_inb_ expanded without clearing AH",
+     frame("PUSH WORD [BP+4]", "CALL _inb_", "ADD SP,2"),
+     frame("PUSH WORD [BP+4]", "POP DX", "IN AL,DX"), ["+E"], 1,
+     "AX at the return"),
+    ("_outb_ with its arguments swapped",
+     frame("PUSH WORD [BP+4]", "PUSH WORD [BP+6]", "CALL _outb_",
+           "ADD SP,4"),
+     frame("MOV AX,WORD [BP+4]", "MOV DX,WORD [BP+6]", "OUT DX,AL"),
+     ["+E"], 1, "port"),
+    ("_MOVE_ expanded",
+     frame("MOV AX,OFFSET _t_", "PUSH AX", "MOV AX,OFFSET _n_", "PUSH AX",
+           "MOV AX,2", "PUSH AX", "CALL _MOVE_", "ADD SP,6"),
+     frame("MOV DI,OFFSET _t_", "MOV SI,OFFSET _n_", "MOV CX,2",
+           "MOV AX,DS", "MOV ES,AX", "CLD", "REP MOVSB"),
+     ["+M"], 0, "g_: equivalent on"),
+    ("_MOVE_ one byte short",
+     frame("MOV AX,OFFSET _t_", "PUSH AX", "MOV AX,OFFSET _n_", "PUSH AX",
+           "MOV AX,2", "PUSH AX", "CALL _MOVE_", "ADD SP,6"),
+     frame("MOV DI,OFFSET _t_", "MOV SI,OFFSET _n_", "MOV CX,1",
+           "MOV AX,DS", "MOV ES,AX", "CLD", "REP MOVSB"),
+     ["+M"], 1, "memory"),
+    ("_peekw_ expanded",
+     frame("PUSH WORD [BP+6]", "PUSH WORD [BP+4]", "CALL _peekw_",
+           "ADD SP,4"),
+     frame("PUSH WORD [BP+6]", "PUSH WORD [BP+4]", "POP DI", "POP ES",
+           "MOV AX,ES:WORD [DI]"),
+     ["+E"], 0, "g_: equivalent on"),
+    ("_rotl_ expanded as a rotation right",
+     frame("PUSH WORD [BP+6]", "PUSH WORD [BP+4]", "CALL _rotl_",
+           "ADD SP,4"),
+     frame("PUSH WORD [BP+6]", "PUSH WORD [BP+4]", "POP AX", "POP CX",
+           "ROR AX,CL"),
+     ["+E"], 1, "g_: DIFFERS"),
+    # the stack clean-up of switch S
+    ("the called function takes its arguments",
+     frame("PUSH WORD [BP+4]", "CALL h_", "ADD SP,2"),
+     frame("PUSH WORD [BP+4]", "CALL h_"), ["+S", "SLIST"], 0,
+     "g_: equivalent on"),
+]
+
+
+def run(tool, work, what, src, out, words):
+    a = os.path.join(work, "in.asm")
+    b = os.path.join(work, "out.asm")
+    with open(a, "w", newline="") as f:
+        f.write(src)
+    with open(b, "w", newline="") as f:
+        f.write(out)
+    return subprocess.run([tool, a, b] + words + ["--states", "16"],
+                          cwd=work, stdout=subprocess.PIPE,
+                          stderr=subprocess.STDOUT, text=True)
+
+
+def main():
+    tool = sys.argv[1]
+    failed = 0
+    with tempfile.TemporaryDirectory() as work:
+        with open(os.path.join(work, "LIST"), "w") as f:
+            f.write("h_ 2\n")
+        for what, a, b, words, rc, text in CASES:
+            p = run(tool, work, what, body(a), body(b), words)
+            if p.returncode != rc or text not in p.stdout:
+                failed += 1
+                print("FAIL %s: exit %d (want %d), report:\n%s" % (
+                    what, p.returncode, rc, p.stdout))
+        # files it cannot handle: the report names the line and the reason
+        for what, bad, line in [
+                ("a jump to nowhere", frame("JMP L9_"), 7),
+                ("an unreadable operand", frame("MOV AX,WORD [BP+]"), 7)]:
+            p = run(tool, work, what, body(LOOP), body(bad), [])
+            if p.returncode != 2 or ("line %d" % line) not in p.stdout:
+                failed += 1
+                print("FAIL %s: exit %d, report:\n%s" % (what, p.returncode,
+                                                        p.stdout))
+    total = len(CASES) + 2
+    print("%d passed, %d failed" % (total - failed, failed))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
