@@ -440,8 +440,8 @@ class Translator:
                 out.append(m.group(0))
                 pos += m.end()
                 continue
-            if ch == "'":
-                end = t.find("'", pos + 1)
+            if ch in "'\"":
+                end = t.find(ch, pos + 1)
                 if end < 0:
                     raise Unsupported(line, "unterminated quote")
                 out.append(t[pos:end + 1])
@@ -455,6 +455,8 @@ class Translator:
                     out.append(up)
                 elif up == "OFFSET":
                     pass
+                elif up == "DUP":
+                    out.append(" dup ")
                 else:
                     out.append(self.sym(word))
                 pos = m.end()
@@ -668,6 +670,8 @@ class Translator:
             code.append(("tpxck_l%d: %s" % (ln.no, self.instruction(ln)),
                          ln.no))
         self.code_text = code
+        for ln in self.data_src.data:
+            self.data_line(ln)          # the names data lines use
         self.stub_text = self.stub_bodies()
 
     # ----- stubs ------------------------------------------------------------
@@ -1696,6 +1700,8 @@ def data_image(src, workdir, tag):
     defined = set(src.data_labels)
     for name in sorted(tr.extern_data - defined):
         lines.append(("$%s equ 0" % name, None))
+    for lab in sorted(tr.stubs.values()):
+        lines.append(("%s equ 0" % lab, None))
     lines += body
     lines.append(("tpxck_stubs_end:", None))
     base = os.path.join(workdir, tag)
@@ -2095,11 +2101,23 @@ def main(argv=None):
     ap.add_argument("--quiet", action="store_true",
                     help="report differences and the total only")
     # switch words begin with "-" too: keep them from the option parser
-    words = [a for a in argv[2:] if re.match(r"^[-+][A-Za-z0-9+-]*$", a)
-             and not a.startswith("--")]
-    rest = argv[:2] + [a for a in argv[2:] if a not in words]
-    args = ap.parse_args(rest)
-    words += args.words
+    opts, pos = [], []
+    k = 0
+    while k < len(argv):
+        a = argv[k]
+        if a.startswith("--"):
+            opts.append(a)
+            if a in ("--states", "--seed", "--function") and \
+                    k + 1 < len(argv):
+                opts.append(argv[k + 1])
+                k += 1
+        elif a in ("-h",):
+            opts.append(a)
+        else:
+            pos.append(a)
+        k += 1
+    args = ap.parse_args(opts + ["--"] + pos[:2])
+    words = pos[2:]
     return check_files(args.input, args.output, words, args.states,
                        args.seed, args.quiet, args.function)
 
