@@ -1245,6 +1245,10 @@ class Program:
                 # into a function of the file: it starts afresh
                 self.stale_all()
                 self.depth += 1
+        elif inf.effect == "ret" and self.depth == 0 and \
+                self.read_word(self.reg("SS"), self.reg("SP")) != self.trap:
+            self.void("line %d returns to an address that is not the "
+                      "caller's" % inf.no)
         elif inf.effect == "ret" and self.depth > 0:
             # back from a function of the file: its answer in AX and DX
             self.depth -= 1
