@@ -1,0 +1,8 @@
+ CSEG
+main_: MOV AX,WORD _a_
+ XOR CX,CX
+ MUL CX
+ MOV WORD _r_,AX
+ MOV WORD _c_,CX
+ LINE 2
+ RET

@@ -1,0 +1,7 @@
+ CSEG
+main_: MOV AX,WORD _a_
+ MUL WORD _b_
+ MOV WORD _r_,AX
+ MOV WORD _h_,DX
+ LINE 2
+ RET
