@@ -45,6 +45,8 @@ int register_substitution(Run& run);         // MOV, LEA, XOR, POP with a regist
 int index_register_preservation(Run& run);   // ADD, first step
 int mov_forms_186(Run& run);                 // MOV r,src (switch 1)
 int mov_combining(Run& run);                 // MOV r,src, r neither BP nor SP
+int address_forms(Run& run);                 // combining, MOV r,address constant
+int three_line_renaming(Run& run);           // combining, after rules T and S
 int switch_table_displacement(Run& run);     // SUB, first step
 int shift_run_compression(Run& run);         // shift rule, first step
 int shift_run_merge(Run& run);               // shift rule, second step (switch 1)

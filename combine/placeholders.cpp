@@ -12,10 +12,6 @@ void push_pop_pairing_load(Run&, Line*) { NOT_BUILT("PUSH/POP pairing of loads (
 void push_pop_pairing_push(Run&, Line*) { NOT_BUILT("PUSH/POP pairing of pushes (read time)"); }
 void store_postponement(Run&, Line*) { NOT_BUILT("store postponement (read time)"); }
 
-int rule_pop(Run&) {
-    NOT_BUILT("POP rule");
-    return 0;
-}
 
 int register_substitution(Run&) {
     NOT_BUILT("register substitution");
@@ -25,16 +21,16 @@ int index_register_preservation(Run&) {
     NOT_BUILT("index-register preservation");
     return 0;
 }
-int mov_combining(Run&) {
-    NOT_BUILT("MOV combining");
+int address_forms(Run&) {
+    NOT_BUILT("MOV address forms");
+    return 0;
+}
+int three_line_renaming(Run&) {
+    NOT_BUILT("three-line renaming");
     return 0;
 }
 int switch_table_displacement(Run&) {
     NOT_BUILT("switch-table displacement");
-    return 0;
-}
-int shift_run_merge(Run&) {
-    NOT_BUILT("shift-run merge (switch 1)");
     return 0;
 }
 RegisterRecord* register_choice(Run&, const char*, RegisterRecord*) {

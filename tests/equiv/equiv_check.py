@@ -1650,6 +1650,8 @@ class OwnGen:
         """A short sequence of the shapes that the rules look for."""
         rng = self.rng
         e = self.emit
+        if rng.random() < 0.4:
+            return self.combining_shape()
         k = rng.randrange(16)
         w = rng.choice(self.W)
         if k >= 13:
@@ -1945,6 +1947,207 @@ class OwnGen:
                 self.load(target)
             e("%s %s,CL" % (rng.choice(["SHL", "SHR", "SAR", "ROL", "ROR"]),
                             target))
+
+    def need(self, reg):
+        """reg is loaded before the shape reads it."""
+        if not self.loaded(reg):
+            self.emit("MOV %s,%s" % (reg, self.src_w()))
+            self.load(reg)
+
+    def combining_shape(self):
+        """The shapes that the combining and substitution rules look for:
+        a MOV into a register and the lines that use it."""
+        rng = self.rng
+        e = self.emit
+        W = self.W
+        k = rng.randrange(12)
+        if k == 0:          # a masked value tested for zero
+            reg = rng.choice(["AX", "BX", "CX", "DX", "SI"])
+            e("MOV %s,%s" % (reg, self.src_w()))
+            self.load(reg)
+            e("AND %s,%s" % (reg, rng.choice([self.const(), self.const(),
+                                                 self.wmem()] + self.have_w())))
+            skip = self.new_label()
+            if rng.random() < 0.5:
+                e(rng.choice(["OR %s,%s" % (reg, reg), "CMP %s,0" % reg]))
+                e("%s %s" % (rng.choice(["JZ", "JNZ"]), skip))
+                if rng.random() < 0.4:
+                    e("MOV %s,%s" % (self.wmem(), reg))
+            else:
+                e("OR %s,%s" % (reg, reg))
+                t = rng.choice(["AX", reg])
+                e("MOV %s,0" % t)
+                self.load(t)
+                e("%s %s" % (rng.choice(["JZ", "JNZ"]), skip))
+                e("INC %s" % t)
+                e("MOV %s,%s" % (self.wmem(), t))
+            self.label(skip)
+        elif k == 1:        # a shift in the destination register
+            e("MOV AX,%s" % self.src_w())
+            self.load("AX")
+            other = rng.choice(["DX", "CX", "SI"])
+            e("MOV %s,%s" % (other, self.src_w()))
+            self.load(other)
+            q = "CL" if "CL" in self.have and rng.random() < 0.3 else "1"
+            e("SHL AX,%s" % q)
+            if rng.random() < 0.5:
+                e("SHL AX,1")
+            t = rng.choice(["BX", "DI", "CX"])
+            e("MOV %s,AX" % t)
+            self.load(t)
+            if rng.random() < 0.7:
+                e("MOV AX,%s" % self.src_w())
+        elif k == 2:        # a register copied twice
+            s = rng.choice(self.have_w() + ["DS"])
+            r = rng.choice(W)
+            e("MOV %s,%s" % (r, s))
+            self.load(r)
+            t = rng.choice(W + ["ES"])
+            e("MOV %s,%s" % (t, r))
+            self.load(t)
+            if rng.random() < 0.7:
+                e("MOV %s,%s" % (r, self.src_w()))
+        elif k == 3:        # string instructions with a constant count
+            op = rng.choice(["MOVSB", "MOVSW", "STOSB", "STOSW"])
+            n = rng.choice([0, 1, 2, 2, 3, 4, 5, 7, 8])
+            e("MOV SI,OFFSET %s" % self.tables[0])
+            e("MOV DI,OFFSET %s+%d" % (self.tables[0], rng.choice([8, 12])))
+            self.load("SI")
+            self.load("DI")
+            if op.startswith("STOS"):
+                self.need("AX")
+            e("MOV CX,%d" % n)
+            self.load("CX")
+            e("MOV AX,DS")
+            self.load("AX")
+            e("MOV ES,AX")
+            e("CLD")
+            e("REP %s" % op)
+            if rng.random() < 0.5:
+                for reg in ("CX", "SI", "DI", "AX"):
+                    e("MOV %s,%s" % (reg, self.src_w()))
+        elif k == 4:        # a constant into a commutative operation
+            reg = rng.choice(W)
+            e("MOV %s,%s" % (reg, self.const()))
+            self.load(reg)
+            other = rng.choice([r for r in self.have_w() if r != reg] +
+                               [self.wmem()])
+            e("%s %s,%s" % (rng.choice(["ADD", "AND", "OR", "XOR", "ADC",
+                                        "TEST"]), reg, other))
+            if other in W and rng.random() < 0.6:
+                e("MOV %s,%s" % (other, self.src_w()))
+            e("MOV %s,%s" % (self.wmem(), reg))
+        elif k == 5:        # one byte of a loaded word
+            reg = rng.choice(["AX", "BX", "CX", "DX"])
+            lo, hi = self.HALVES[reg]
+            e("MOV %s,%s" % (reg, self.wmem()))
+            self.load(reg)
+            a, b = (lo, hi) if rng.random() < 0.5 else (hi, lo)
+            e("MOV %s,%s" % (a, b))
+            e("MOV %s,%s" % (self.bmem(), a))
+            if rng.random() < 0.6:
+                e("MOV %s,%s" % (b, self.src_b()))
+        elif k == 6:        # a copy through a register that dies
+            reg = rng.choice(W)
+            e("MOV %s,%s" % (reg, self.src_w()))
+            self.load(reg)
+            other = rng.choice([r for r in W if r != reg])
+            e("MOV %s,%s" % (other, self.src_w()))
+            self.load(other)
+            d = rng.choice([self.wmem(), rng.choice(W), "ES"])
+            e("MOV %s,%s" % (d, reg))
+            if d in W:
+                self.load(d)
+            if rng.random() < 0.6:
+                e("MOV %s,%s" % (reg, self.src_w()))
+        elif k == 7:        # an instruction that only reads the register
+            reg = rng.choice(W)
+            e("MOV %s,%s" % (reg, rng.choice(self.have_w() + [self.wmem()])))
+            self.load(reg)
+            opn = rng.choice(["PUSH", "CMP", "TEST", "MUL", "IMUL"])
+            if opn == "PUSH":
+                e("PUSH %s" % reg)
+                t = rng.choice(W)
+                e("POP %s" % t)
+                self.load(t)
+            elif opn in ("CMP", "TEST"):
+                e("%s %s,%s" % (opn, reg, rng.choice(self.have_w() +
+                                                      [self.const()])))
+                skip = self.new_label()
+                e("%s %s" % (rng.choice(["JZ", "JNZ", "JL"]), skip))
+                e("MOV %s,1" % self.wmem())
+                self.label(skip)
+            else:
+                self.need("AX")
+                e("%s %s" % (opn, reg))
+                self.load("AX")
+                self.load("DX")
+            if reg in self.have and rng.random() < 0.6:
+                e("MOV %s,%s" % (reg, self.src_w()))
+                self.load(reg)
+        elif k == 8:        # an index register copied
+            e("MOV BX,OFFSET %s" % self.tables[0])
+            self.load("BX")
+            r = rng.choice(["SI", "DI"])
+            e("MOV %s,BX" % r)
+            self.load(r)
+            dst = rng.choice(["AX", "CX", "DX", r])
+            if rng.random() < 0.3:
+                e("MOV WORD [%s+%d],%s" % (r, 2 * rng.randrange(8),
+                                          rng.choice(self.have_w())))
+            else:
+                e("MOV %s,WORD [%s+%d]" % (dst, r, 2 * rng.randrange(8)))
+                self.load(dst)
+            if rng.random() < 0.6:
+                e("MOV %s,%s" % (r, self.src_w()))
+        elif k == 9:        # a constant operand
+            sub = rng.randrange(3)
+            if sub == 0:
+                c = rng.choice(["CL", "CX"])
+                e("MOV %s,%d" % (c, rng.randint(0, 5)))
+                self.load(c)
+                reg = rng.choice(["AX", "BX", "DX"])
+                self.need(reg)
+                e("%s %s,CL" % (rng.choice(["SHL", "SHR", "SAR", "ROL"]), reg))
+                e("MOV %s,%s" % (self.wmem(), reg))
+            elif sub == 1:
+                reg = rng.choice(W)
+                e("MOV %s,%s" % (reg, self.const()))
+                self.load(reg)
+                dst = rng.choice([self.wmem()] + [r for r in self.have_w()
+                                                  if r != reg])
+                e("%s %s,%s" % (rng.choice(["ADD", "SUB", "CMP", "AND", "OR",
+                                            "XOR", "ADC", "SBB"]), dst, reg))
+                if rng.random() < 0.6:
+                    e("MOV %s,%s" % (reg, self.src_w()))
+            else:
+                self.need("AX")
+                reg = rng.choice(["BX", "CX"])
+                e("MOV %s,%s" % (reg, rng.choice(["3", "5", "10", "7", "2"])))
+                self.load(reg)
+                e("MUL %s" % reg)
+                self.load("DX")
+                e("MOV %s,AX" % self.wmem())
+        elif k == 10:       # a popped value moved, then the old one tested
+            e("PUSH %s" % rng.choice(self.have_w() + [self.wmem()]))
+            e("POP CX")
+            self.load("CX")
+            self.need("BX")
+            e("MOV AX,BX")
+            self.load("AX")
+            e("MOV BX,CX")
+            e(rng.choice(["OR AX,AX", "CMP AX,0"]))
+            skip = self.new_label()
+            e("%s %s" % (rng.choice(["JZ", "JNZ"]), skip))
+            e("MOV %s,BX" % self.wmem())
+            self.label(skip)
+        else:               # a run of single shifts
+            reg = rng.choice(W)
+            self.need(reg)
+            opn = rng.choice(["SHL", "SHR", "SAR", "ROL"])
+            for _ in range(rng.randint(2, 5)):
+                e("%s %s,1" % (opn, reg))
+            e("MOV %s,%s" % (self.wmem(), reg))
 
     def op(self):
         """One instruction; keeps `have` up to date."""

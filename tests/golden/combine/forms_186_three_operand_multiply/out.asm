@@ -22,12 +22,10 @@ f_:
 g_:
  DB 200,0,0,0
  MOV AX,5
- MOV BX,2
  DB 105,192
  DW 300
- MOV SI,AX
- MOV WORD _s_,SI
- MOV WORD _t_,BX
+ MOV WORD _s_,AX
+ MOV WORD _t_,2
  MOV AX,WORD _z_
  MOV DX,WORD _q_
  POP BP

@@ -11,7 +11,8 @@ main_: MOV AX,WORD _a_
  AND AX,7 ; {TPX}
  XOR AX,DX ; {TPX}
  SUB AX,DX ; {TPX}
- MOV DX,AX ; {TPX}
- MOV WORD _r_,DX
+;        Instructions combined --> MOV DX,AX ; {TPX}
+;        Instructions combined --> MOV WORD _r_,DX
+ MOV WORD _r_,AX ; {TPX}
 ;         Unnecessary, deleted --> LINE 2
  _RET

@@ -2,7 +2,7 @@
 _CALL EQU CALL
 _RET EQU RET
 main_: MOV AX,WORD _a_
- MOV BX,5
+;   Strength reduction applied --> MOV BX,5
 ;   Strength reduction applied --> IMUL BX
  MOV DX,AX ; {TPX}
  SHL AX,1 ; {TPX}

@@ -2,7 +2,7 @@
 _CALL EQU CALL
 _RET EQU RET
 main_: MOV AX,WORD _a_
- MOV CX,10
+;   Strength reduction applied --> MOV CX,10
 ;   Strength reduction applied --> MUL CX
  MOV DX,AX ; {TPX}
  SHL AX,1 ; {TPX}

@@ -8,12 +8,10 @@ foo_: PUSH BP
  _RET 2
 main_: PUSH BP
  MOV BP,SP
- MOV AX,WORD _x_
- PUSH AX
+ PUSH WORD _x_
 ;      Stack clean-up conflict --> _CALL foo_
  ADD SP,6
- MOV AX,WORD _x_
- PUSH AX
+ PUSH WORD _x_
 ;      Stack clean-up conflict --> _CALL foo_
  ADD SP,2
  JB L1

@@ -8,8 +8,9 @@ main_: PUSH BP
  JZ L1
  MOV WORD _y_,0
 L1:
- MOV AX,1
- MOV WORD _z_,AX
+;        Instructions combined --> MOV AX,1
+;        Instructions combined --> MOV WORD _z_,AX
+ MOV WORD _z_,1 ; {TPX}
  MOV AX,2
  DEC WORD _n_
  JNZ L1

@@ -12,8 +12,9 @@ f_: PUSH BP
  PUSH AX
  PUSH DX
 ;  Memory reference eliminated --> MOV CX,WORD [BP+8]
- MOV CX,DX ; {TPX}
- PUSH CX
+;        Instructions combined --> MOV CX,DX ; {TPX}
+;        Instructions combined --> PUSH CX
+ PUSH DX ; {TPX}
  ADD SP,6
  POP BP
  _RET

@@ -4,21 +4,25 @@ _RET EQU RET
 f_: PUSH BP
  MOV BP,SP
  SUB SP,4
- MOV AX,WORD [BP+4]
- PUSH AX
+;        Instructions combined --> MOV AX,WORD [BP+4]
+;        Instructions combined --> PUSH AX
+ PUSH WORD [BP+4] ; {TPX}
  MOV CX,WORD [BP-6]
  INC SP
  INC SP
- MOV AX,WORD [BP+6]
- PUSH AX
+;        Instructions combined --> MOV AX,WORD [BP+6]
+;        Instructions combined --> PUSH AX
+ PUSH WORD [BP+6] ; {TPX}
  MOV CX,WORD [BP-6]
  MOV WORD [BP-2],CX
  ADD SP,2
 ;  Memory reference eliminated --> MOV DX,WORD [BP-2]
- MOV DX,CX ; {TPX}
- PUSH DX
- MOV AX,WORD [BP-4]
- PUSH AX
+;        Instructions combined --> MOV DX,CX ; {TPX}
+;        Instructions combined --> PUSH DX
+ PUSH CX ; {TPX}
+;        Instructions combined --> MOV AX,WORD [BP-4]
+;        Instructions combined --> PUSH AX
+ PUSH WORD [BP-4] ; {TPX}
 ;  Memory reference eliminated --> MOV BX,WORD [BP-2]
  MOV BX,CX ; {TPX}
  _CALL g_

@@ -4,9 +4,10 @@ _RET EQU RET
 main_:
  MOV AX,WORD _n_
  MOV DX,5
- MOV BX,OFFSET _b_
+;        Instructions combined --> MOV BX,OFFSET _b_
  MOV SI,OFFSET _a_
- MOV DI,BX
+;        Instructions combined --> MOV DI,BX
+ MOV DI,OFFSET _b_ ; {TPX}
  MOV CX,10
  CLD
  REP MOVSB

@@ -7,10 +7,11 @@ main_: PUSH BP
 ;       Instruction simplified --> AND AL,255
  OR AL,AL ; {TPX}
  JZ L1
- MOV CX,WORD [BP+6]
+;        Instructions combined --> MOV CX,WORD [BP+6]
  MOV DX,WORD [BP+8]
 ;         Unnecessary, deleted --> AND AL,255
- MOV BX,CX
+;        Instructions combined --> MOV BX,CX
+ MOV BX,WORD [BP+6] ; {TPX}
  ADD BX,DX
  MOV AX,5
 ;         Unnecessary, deleted --> AND AX,255

@@ -4,8 +4,7 @@ _RET EQU RET
 main_: PUSH BP
  MOV BP,SP
 ;  Reg [AX] contents undefined --> CWD
- MOV BL,BYTE [BP+4]
-;  Reg [AX] contents undefined --> DIV BL
+;  Reg [AX] contents undefined --> DIV BYTE [BP+4] ; {TPX}
  MOV BYTE _q_,AL
 ;  Reg [CX] contents undefined --> DIV CX
  MOV WORD _q_,AX

@@ -4,8 +4,9 @@ _RET EQU RET
 main_: PUSH BP
  MOV BP,SP
  MOV SI,WORD [BP+4]
- MOV BX,WORD [SI+2]
- MOV SI,BX
+;        Instructions combined --> MOV BX,WORD [SI+2]
+;        Instructions combined --> MOV SI,BX
+ MOV SI,WORD [SI+2] ; {TPX}
  MOV SI,WORD [SI+2]
  MOV BX,WORD [BP+6]
  MOV BL,BYTE [BX+1]

@@ -6,7 +6,7 @@ main_: PUSH BP
  MOV WORD _x_,DS
  MOV AX,DS
  MOV ES,AX
- MOV BX,DS
+;        Redundant, eliminated --> MOV BX,DS
 ;        Redundant, eliminated --> MOV ES,BX
  MOV CX,WORD [BP+4]
  MOV WORD _x_,CX

@@ -4,7 +4,6 @@ _RET EQU RET
 main_: PUSH BP
  MOV BP,SP
 ;  Reg [BX] contents undefined --> MOV AX,BX
-;  Reg [AX] contents undefined --> MOV CX,AX
-;  Reg [CX] contents undefined --> MOV WORD _n_,CX
+;  Reg [AX] contents undefined --> MOV WORD _n_,AX ; {TPX}
  POP BP
  _RET
