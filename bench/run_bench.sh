@@ -8,8 +8,9 @@
 # model), beside the same figures for cat and for the line copier. It times
 # the data-segment pass (switches F and T) on data segments of random
 # strings, a third of them repeated, far more than the constant list holds. Then it
-# times switch R, whose pass grows faster than linearly, on three sizes and
-# prints the growth exponent that they give.
+# times switch R on three sizes beside the plain run of the same input,
+# prints how much R adds (as a share of the plain run's time) and the growth
+# exponent of R's times.
 #
 # Not part of the test run. Usage: bench/run_bench.sh
 #
@@ -20,7 +21,7 @@
 #   BENCH_LARGE_LINES  sizes of the large-model inputs (default "1000000")
 #   BENCH_DATA_LINES   string constants of the data-segment inputs (default
 #                      "100000 1000000"; empty skips)
-#   BENCH_R_LINES      sizes for switch R (default "1000 10000 100000"; empty skips)
+#   BENCH_R_LINES      sizes for switch R (default "10000 100000 1000000"; empty skips)
 #   BENCH_R_TIMEOUT    seconds after which an R run is stopped (default 1800)
 #   BENCH_SEED         generator seed (default 1)
 #   BENCH_KEEP         1 keeps the temporary folder with inputs and outputs
@@ -32,7 +33,7 @@ BUILD=$ROOT/build-bench
 LINECOPY=$BUILD/linecopy
 SIZES=${BENCH_LINES-10000 100000 1000000}
 LARGE_SIZES=${BENCH_LARGE_LINES-1000000}
-R_SIZES=${BENCH_R_LINES-1000 10000 100000}
+R_SIZES=${BENCH_R_LINES-10000 100000 1000000}
 R_TIMEOUT=${BENCH_R_TIMEOUT:-1800}
 SEED=${BENCH_SEED:-1}
 ALL_SMALL=+ACEFHIJMPST17
@@ -208,17 +209,23 @@ done
 # ----- switch R -----------------------------------------------------------
 [[ -n $R_SIZES ]] || exit 0
 echo
-echo "switch R (+R), small model, stopped after ${R_TIMEOUT}s:"
-printf '%10s %9s %10s %7s\n' lines s lines/s MB
+echo "switch R (+R) beside the plain run, small model, stopped after ${R_TIMEOUT}s:"
+printf '%10s %9s %9s %10s %7s %9s\n' lines "plain s" "+R s" "+R lines/s" MB "R adds"
 TIMEOUT=$R_TIMEOUT
 points=()
 for n in $R_SIZES; do
     in=$WORK/r-$n.asm
     generate "$in" "$n"
     lines=$(wc -l <"$in")
+    run_tpx "$in"
+    plain_s=$T_WALL
     run_tpx "$in" +R
     if [[ $T_OK == 1 ]]; then
-        printf '%10s %9s %10s %7s\n' "$lines" "$T_WALL" "$(rate "$lines" "$T_WALL")" "$(mb "$T_KB")"
+        # the time R adds, as a share of the plain run's time
+        adds=$(awk -v r="$T_WALL" -v p="$plain_s" \
+            'BEGIN { if (p > 0) printf "%.2fx", (r - p) / p; else print "-" }')
+        printf '%10s %9s %9s %10s %7s %9s\n' "$lines" "$plain_s" "$T_WALL" \
+            "$(rate "$lines" "$T_WALL")" "$(mb "$T_KB")" "$adds"
         points+=("$lines:$T_WALL")
     elif [[ $T_RC == 124 ]]; then
         printf '%10s %9s\n' "$lines" "timeout"
