@@ -7,8 +7,8 @@
 //
 // The flags after a shift by CL are those of the single shifts but for the
 // overflow flag; a byte move or exchange leaves other flags.  A run whose
-// flags a later line reads therefore stays.  A run of CX, CL or CH is left
-// alone: the count would overwrite what it shifts.
+// flags a later line reads therefore stays.  A run of CX, CL or CH gets no
+// shift by CL: the count would overwrite what it shifts.
 //
 // Relies on the liveness search and the flags-needed test of the register
 // contents, and on the code lines after the current one being at hand
@@ -91,11 +91,10 @@ namespace {
 // A count in CL above 31 would be taken modulo 32 by later processors.
 constexpr int LONGEST_RUN = 31;
 
-// SHL r,1 and the like, r a register other than CX or its halves.
+// SHL r,1 and the like.
 bool single_shift_of_register(Run& run) {
     RegisterRecord* r = run.op1_reg;
-    if (!r || !same_text(run.op2_text, "1")) return false;
-    return info_of(run, r).whole != R_CX && !is_segment_register(r);
+    return r && !is_segment_register(r) && same_text(run.op2_text, "1");
 }
 
 bool continues_run(const Run& run, const Line* y) {
@@ -137,6 +136,7 @@ bool byte_form_of_eight(Run& run, const ShiftRun& s) {
 bool shift_by_cl(Run& run, const ShiftRun& s, int from) {
     int k = s.length - from;
     Line* last = s.line[s.length - 1];
+    if (info_of(run, run.op1_reg).whole == R_CX) return false;
     if (flags_needed(run, last) || !cl_usable(run, k, last)) return false;
     annotate_combined(run, s, from, s.length);
     DecimalText count(static_cast<uint16_t>(k));

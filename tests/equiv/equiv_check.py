@@ -1459,9 +1459,10 @@ class OwnGen:
     HALVES = {"AX": ("AL", "AH"), "BX": ("BL", "BH"), "CX": ("CL", "CH"),
               "DX": ("DL", "DH")}
 
-    def __init__(self, seed, large):
+    def __init__(self, seed, large, focus=None):
         self.rng = random.Random(seed)
         self.large = large
+        self.focus = focus  # "strength": mostly multiplies, divides, shifts
         self.lab = 0
         self.globals_w = ["_g%d_" % k for k in range(4)]
         self.globals_b = ["_b%d_" % k for k in range(2)]
@@ -1573,11 +1574,11 @@ class OwnGen:
         k = rng.randrange(4)
         if k == 0:          # a run of single shifts
             reg = rng.choice(["AX", "BX", "DX", "SI", "DI", "AX", "BX", "AL",
-                              "BH"])
+                              "BH", "CX", "CL"])
             byte = reg in self.B
             e("MOV %s,%s" % (reg, self.src_b() if byte else self.src_w()))
             self.load(reg)
-            keep_cx = rng.random() < 0.25
+            keep_cx = rng.random() < 0.25 and reg not in ("CX", "CL")
             if keep_cx:
                 e("MOV CX,%s" % self.src_w())
                 self.load("CX")
@@ -2153,6 +2154,8 @@ class OwnGen:
         """One instruction; keeps `have` up to date."""
         rng = self.rng
         e = self.emit
+        if self.focus == "strength" and rng.random() < 0.5:
+            return self.strength_shape()
         if rng.random() < 0.04:
             return self.pattern_186()
         if rng.random() < 0.3:
@@ -2416,8 +2419,8 @@ class OwnGen:
 
 # ----- cases --------------------------------------------------------------------
 
-def own_program(seed, large, nfuncs=12):
-    return OwnGen(seed, large).program(nfuncs)
+def own_program(seed, large, nfuncs=12, focus=None):
+    return OwnGen(seed, large, focus).program(nfuncs)
 
 
 def gen_program(seed, large, lines=1500):
@@ -2776,8 +2779,9 @@ def main(argv=None):
                     default=",+T,+C,+J,+R,+T +J +R,+E +M,+E +M +T +C,+S,"
                             "+J +R +S",
                     help="comma-separated switch sets, cycled through")
-    ap.add_argument("--kinds", default="own,gen",
-                    help="generators: own, gen or both")
+    ap.add_argument("--kinds", default="own,gen,strength",
+                    help="generators: own, gen, strength (own functions made "
+                         "mostly of multiplies, divides and shifts)")
     ap.add_argument("--large", default="both",
                     choices=["small", "large", "both"])
     ap.add_argument("--cap", type=int, default=4000,
@@ -2806,8 +2810,9 @@ def main(argv=None):
                              len(switch_sets)]
             if large:
                 sw = (sw + " +B").strip()
-            if kind == "own":
-                text = own_program(seed, large)
+            if kind in ("own", "strength"):
+                text = own_program(seed, large,
+                                   focus=None if kind == "own" else kind)
                 if not registers_ok(text, large):
                     k += 1
                     continue
