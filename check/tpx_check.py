@@ -68,7 +68,10 @@ the only place where the checker assumes them:
   7. With switch S, a function of the stack clean-up list takes its
      arguments off the stack itself in the output (RET n), so its callers in
      the output do not.
-  8. Shift counts above 31 are void (the 8086 does not mask the count as
+  8. The stack below the entry SP holds nothing: the input reading a
+     byte there that it has not written (an uninitialized local) voids the
+     sample.
+  9. Shift counts above 31 are void (the 8086 does not mask the count as
      the emulated processor does).
 
 Entry states: registers, flags, twelve argument words on the stack and the
@@ -1131,6 +1134,11 @@ class Program:
                     end=base + 0xFFFF)
         uc.hook_add(unicorn.UC_HOOK_MEM_WRITE, self.on_write)
         uc.hook_add(unicorn.UC_HOOK_INTR, self.on_intr)
+        if not is_output:
+            ss = (LARGE_SS if large else DATA_SEG) * 16
+            uc.hook_add(unicorn.UC_HOOK_MEM_READ, self.on_read,
+                        begin=ss + ENTRY_SP - DEAD_BELOW,
+                        end=ss + ENTRY_SP - 1)
         uc.hook_add(unicorn.UC_HOOK_INSN, self.on_in, None, 1, 0,
                     X.UC_X86_INS_IN)
         uc.hook_add(unicorn.UC_HOOK_INSN, self.on_out, None, 1, 0,
@@ -1143,6 +1151,18 @@ class Program:
     def on_write(self, uc, access, address, size, value, user):
         for k in range(size):
             self.written.add(address + k)
+
+    def on_read(self, uc, access, address, size, value, user):
+        # the frame below the entry SP holds nothing the input may read
+        # before it wrote it (an uninitialized local)
+        if self.stop:
+            return
+        for k in range(size):
+            if address + k not in self.written:
+                self.stop = ("void", "reads the stack below the entry SP "
+                             "before writing it")
+                uc.emu_stop()
+                return
 
     def on_intr(self, uc, intno, user):
         self.stop = ("fault", "divide" if intno == 0 else "interrupt %d" %
@@ -1250,15 +1270,14 @@ class Program:
             self.void("line %d returns to an address that is not the "
                       "caller's" % inf.no)
         elif inf.effect == "ret" and self.depth > 0:
-            # back from a function of the file: its answer in AX and DX
+            # back from a function of the file: AX and DX hold what it
+            # left there, no other register holds a value
             self.depth -= 1
             self.undef = set(ALL_FLAGS)
             if not self.is_output:
-                self.stale |= {"BL", "BH", "CL", "CH", "SI", "DI", "ES"}
-                self.stale -= {"AL", "AH", "DL", "DH"}
-                if self.large:
-                    self.stale -= {"SI", "ES"}
-                self.dx_imul = self.dx_overflow = False
+                self.stale |= {"BL", "BH", "CL", "CH", "DI"}
+                if not self.large:
+                    self.stale |= {"SI", "ES"}
         if inf.target is not None and inf.mnem in JUMP_READS and \
                 inf.target < off:
             self.pending = ("jcc", inf.next_off)
