@@ -162,7 +162,7 @@ void main_loop(Run& run) {
         clear_context(run);
         if (!is_dead(line)) {
             process_line(run, line);
-            stack_step(run, line);
+            after_line(run, line);
         }
         if (is_opcode(run.current_opcode, OP_LINE)) line_step(run);
         // With switch 1 an 80186 instruction is written as its bytes.

@@ -30,9 +30,12 @@ void line_step(RegisterModel& run);
 void forget_stack_word(RegisterModel& run, int depth_known, int offset);
 // BP is loaded: nothing taken through it names the same memory any more.
 void forget_frame(RegisterModel& run);
-// The stack effect of a line that the main loop has dealt with: how far SP
-// stands below BP, and the word a push writes (registers/stack.cpp).
-void stack_step(RegisterModel& run, Line* line);
+// What the register model keeps of a line that the main loop has dealt
+// with (registers/stack.cpp): its stack effect (how far SP stands below BP,
+// the word a push writes) and, at a label, the flags the code from there on
+// reads before it sets them, for the jumps back to it.
+void after_line(RegisterModel& run, Line* line);
+void note_label_flags(RegisterModel& run, Line* line);
 RegisterRecord* undefined_source(RegisterModel& run, const Operand* d);
 void warn_undefined(RegisterModel& run, RegisterRecord* r);
 void track_flags(RegisterModel& run);

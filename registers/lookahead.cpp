@@ -90,24 +90,120 @@ uint16_t flags_set_by(const Line* y) {
     return 0;
 }
 
-// The walk goes on through a label: the line that falls into it hands its
-// flags on (CMP AX,5 / JZ L1 / SUB AX,0 / L1: JB L2 reads SUB's carry on
-// the path that falls through).  It goes on past a conditional jump along
-// the path that does not jump, and ends at a JMP, a return, a LINE
-// directive, or when every flag has been set again.  Code written by hand
-// may read any flag.
-uint16_t walk_for_flags(RegisterModel& run, Line* x) {
+// A jump of the table, or one it does not list (JS, JCXZ, LOOP, ...).
+bool is_any_jump(const Line* y) {
+    if (y->opcode) return is_jump(y->opcode);
+    return y->mnemonic[0] == 'J' || same_prefix(y->mnemonic, "LOOP", 4);
+}
+
+struct PendingTargets;
+void follow_jump(RegisterModel& run, const Line* y, uint16_t live, PendingTargets& targets);
+
+// The flags that a jump hands to its target.  A forward target is looked
+// for further down: where the walk reaches it, those flags are live again
+// (CMP AX,200 / JNZ L1 / SUB BX,0 / L1: JL L2 reads CMP's sign at L1).  A
+// backward target, or one the walk gives up on, may read all of them.
+struct PendingTargets {
+    static constexpr int CAPACITY = 8;
+    const char* name[CAPACITY] = {};
+    uint16_t flags[CAPACITY] = {};
+    int count = 0;
+    uint16_t unresolved = 0;  // flags handed to targets that are not followed
+
+    void add(const char* target, uint16_t live) {
+        if (!live) return;
+        for (int i = 0; i < count; ++i) {
+            if (same_text(name[i], target)) {
+                flags[i] = static_cast<uint16_t>(flags[i] | live);
+                return;
+            }
+        }
+        if (count == CAPACITY) {
+            unresolved = static_cast<uint16_t>(unresolved | live);
+            return;
+        }
+        name[count] = target;
+        flags[count++] = live;
+    }
+
+    // The flags that jumps hand to the label of line Y.
+    uint16_t arrive(const std::string& label) {
+        uint16_t live = 0;
+        for (int i = 0; i < count;) {
+            if (label == name[i]) {
+                live = static_cast<uint16_t>(live | flags[i]);
+                name[i] = name[count - 1];
+                flags[i] = flags[--count];
+            } else {
+                ++i;
+            }
+        }
+        return live;
+    }
+
+    uint16_t left() const {
+        uint16_t all = unresolved;
+        for (int i = 0; i < count; ++i) all = static_cast<uint16_t>(all | flags[i]);
+        return all;
+    }
+};
+
+// The walk goes on past a conditional jump along the path that does not
+// jump, and through a label: the line that falls into it hands its flags on
+// (CMP AX,5 / JZ L1 / SUB AX,0 / L1: JB L2 reads SUB's carry on that path).
+// The fall-through path ends at a JMP, a return, or when every flag has
+// been set again; the walk then only looks for the targets still to come.
+// A LINE directive ends it all: the compiler carries no flags into another
+// statement.  Code written by hand may read any flag.  Past a few dozen
+// lines a target still to come counts as reading what it was handed.
+constexpr int TARGET_SEARCH_LINES = 48;
+
+// A jump hands the live flags to its target.  One behind us (a loop head)
+// reads what the walk from its label found when the label was passed, or
+// all of them when that is not known; one further down is looked for.
+void follow_jump(RegisterModel& run, const Line* y, uint16_t live, PendingTargets& targets) {
+    const char* target = y->operand1.text;
+    LabelEntry* e = label_find(run, target);
+    if (!e || !(e->flags & LABEL_DEFINED)) {
+        targets.add(target, live);
+        return;
+    }
+    const auto& passed = run.registers.label_flags;
+    auto at = passed.find(target);
+    uint16_t reads = at == passed.end() ? FLAGS_ALL : at->second;
+    targets.unresolved = static_cast<uint16_t>(targets.unresolved | (reads & live));
+}
+
+uint16_t walk_for_flags(RegisterModel& run, Line* first) {
     uint16_t live = FLAGS_ALL;
     uint16_t read = 0;
-    for (Line* y = next_code_line(run, x); y && live; y = next_code_line(run, y)) {
-        if (is_line_directive(y)) break;
+    PendingTargets targets;
+    int lines_without_flags = 0;
+    for (Line* y = first; y; y = next_code_line(run, y)) {
+        if (is_line_directive(y)) return static_cast<uint16_t>(read | targets.unresolved);
         if (is_dead(y)) continue;
-        if (is_hand_written(y)) return static_cast<uint16_t>(read | live);
-        if (is_opcode(y->opcode, OP_RET) || is_opcode(y->opcode, OP_JMP)) break;
-        read |= flags_read_by(y) & live;
+        if (is_hand_written(y)) return static_cast<uint16_t>(read | live | targets.left());
+        if (y->label[0] && targets.count) live = static_cast<uint16_t>(live | targets.arrive(label_name(y)));
+        if (!live) {
+            if (!targets.count) break;
+            if (++lines_without_flags > TARGET_SEARCH_LINES) return static_cast<uint16_t>(read | targets.left());
+            continue;
+        }
+        lines_without_flags = 0;
+        if (is_opcode(y->opcode, OP_RET)) {
+            live = 0;
+            continue;
+        }
+        if (is_any_jump(y)) {
+            read = static_cast<uint16_t>(read | (flags_read_by(y) & live));
+            follow_jump(run, y, live, targets);
+            if (is_opcode(y->opcode, OP_JMP)) live = 0;
+            continue;
+        }
+        read = static_cast<uint16_t>(read | (flags_read_by(y) & live));
         live &= static_cast<uint16_t>(~flags_set_by(y));
     }
-    return read;
+    return static_cast<uint16_t>(read | targets.unresolved);
 }
 
 // ---- liveness -------------------------------------------------------------------
@@ -230,11 +326,16 @@ uint16_t flags_read(RegisterModel& run, Line* line) {
     if (!line) return FLAGS_ALL;
     if (line->sequence == s.flags_needed_key) return s.flags_needed_answer;
     s.flags_needed_key = line->sequence;
-    s.flags_needed_answer = walk_for_flags(run, line);
+    s.flags_needed_answer = walk_for_flags(run, next_code_line(run, line));
     return s.flags_needed_answer;
 }
 
 int flags_needed(RegisterModel& run, Line* line) { return flags_read(run, line) != 0; }
+
+void note_label_flags(RegisterModel& run, Line* line) {
+    if (is_dead(line) || is_hand_written(line) || !line->label[0]) return;
+    run.registers.label_flags[label_name(line)] = walk_for_flags(run, line);
+}
 
 Line* next_reader(RegisterModel& run, RegisterRecord* r, Line* line) {
     RegisterState& s = run.registers;

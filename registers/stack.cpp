@@ -23,6 +23,8 @@ namespace tpx {
 
 namespace {
 
+bool is_function_entry(const RegisterModel& run, const Line* line);
+
 struct Depth {
     RegisterState& s;
     void unknown() { s.stack_depth_known = false; }
@@ -123,6 +125,8 @@ void other_instruction(RegisterModel& run, Line* y, Depth& depth) {
 
 }  // namespace
 
+namespace {
+
 void stack_step(RegisterModel& run, Line* line) {
     Depth depth{run.registers};
     bool warning = (line->marks & MARK_WARNING) != 0;
@@ -133,9 +137,7 @@ void stack_step(RegisterModel& run, Line* line) {
         return;
     }
     // A function entry: the caller's depth says nothing here.
-    if (line->label[0] && !is_dead(line) && is_opcode(line->opcode, OP_PUSH) &&
-        is_register(line->operand1, run, R_BP))
-        depth.unknown();
+    if (is_function_entry(run, line)) depth.unknown();
     bool before = run.registers.stack_depth_known;
     int old = run.registers.stack_depth;
     if (line->opcode)
@@ -146,6 +148,20 @@ void stack_step(RegisterModel& run, Line* line) {
     // done is not known.
     if (warning && (!before || !run.registers.stack_depth_known || old != run.registers.stack_depth))
         depth.unknown();
+}
+
+bool is_function_entry(const RegisterModel& run, const Line* line) {
+    if (!line->label[0] || is_dead(line)) return false;
+    if (same_text(line->mnemonic, "ENTER")) return true;
+    return is_opcode(line->opcode, OP_PUSH) && is_register(line->operand1, run, R_BP);
+}
+
+}  // namespace
+
+void after_line(RegisterModel& run, Line* line) {
+    if (is_function_entry(run, line)) run.registers.label_flags.clear();
+    stack_step(run, line);
+    note_label_flags(run, line);
 }
 
 }  // namespace tpx

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 
 #include "registers/registers.h"
 
@@ -24,6 +25,10 @@ struct RegisterState {
     // on, through the pushes, pops and adjustments of SP.
     bool stack_depth_known = false;
     int stack_depth = 0;
+
+    // The flags read from each label of the function passed so far on,
+    // before they are set again: what a jump back to it hands on.
+    std::unordered_map<std::string, uint16_t> label_flags;
 
     // Comparison record, offered to the one line after a CMP, AND or OR.
     RegisterRecord* compare_register = nullptr;

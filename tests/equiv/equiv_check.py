@@ -2150,6 +2150,301 @@ class OwnGen:
                 e("%s %s,1" % (opn, reg))
             e("MOV %s,%s" % (self.wmem(), reg))
 
+    # ----- shapes where a rewrite must keep what a later line observes -----
+    SIGNED_JUMPS = ["JL", "JGE", "JG", "JLE", "JS", "JNS"]
+    ANY_JUMPS = list(gen_asm.CONDITIONAL) + ["JS", "JNS", "JO", "JNO", "JC",
+                                            "JNC"]
+    CARRY_JUMPS = ["JB", "JAE", "JC", "JNC", "JA", "JBE"]
+
+    def hazard(self):
+        """One of the shapes in which a rule once dropped something a later
+        line reads: stack words pushed again after the stack was cut back,
+        several readers of one compare, carry readers after INC and DEC,
+        byte operations before signed readers, shifts by CL (count 0
+        included) before compares, IMUL before JO, flags through labels and
+        jumps, string moves."""
+        shapes = [self.pushed_temporary, self.several_jumps,
+                  self.carry_after_step, self.byte_split_signed,
+                  self.shift_by_cl, self.imul_overflow, self.flags_to_label,
+                  self.string_move]
+        self.rng.choice(shapes)()
+
+    def store_reg(self, reg):
+        self.emit("MOV %s,%s" % (self.wmem(), reg))
+
+    def pushed_temporary(self):
+        """PUSH / read back through BP / free the word / PUSH again / read
+        back again; or the frame cut back with MOV SP,BP and a push over
+        the first local."""
+        rng, e = self.rng, self.emit
+        t = self.frame + 2
+
+        def source():
+            hw = self.have_w()
+            return rng.choice(hw) if hw and rng.random() < 0.6 else \
+                self.wmem()
+
+        def free():
+            k = rng.randrange(3)
+            if k == 0:
+                e("INC SP")
+                e("INC SP")
+            elif k == 1:
+                e("ADD SP,2")
+            else:
+                reg = rng.choice(self.W)
+                e("POP %s" % reg)
+                self.load(reg)
+
+        if rng.random() < 0.25:
+            first = rng.choice(self.W)
+            e("MOV %s,WORD [BP-2]" % first)
+            self.load(first)
+            e("MOV SP,BP")
+            e("PUSH %s" % source())
+            again = rng.choice(self.W)
+            e("MOV %s,WORD [BP-2]" % again)
+            self.load(again)
+            e("SUB SP,%d" % (self.frame - 2))
+            self.store_reg(rng.choice([first, again]))
+            self.store_reg(again)
+            return
+        e("PUSH %s" % source())
+        r1 = rng.choice(self.W)
+        e("MOV %s,WORD [BP-%d]" % (r1, t))
+        self.load(r1)
+        if rng.random() < 0.4:
+            e("PUSH %s" % source())
+            r2 = rng.choice(self.W)
+            e("MOV %s,WORD [BP-%d]" % (r2, t + 2))
+            self.load(r2)
+            free()
+        free()
+        e("PUSH %s" % source())
+        r3 = rng.choice(self.W)
+        e("MOV %s,WORD [BP-%d]" % (r3, t))
+        self.load(r3)
+        self.store_reg(r3)
+        if r1 in self.have:
+            self.store_reg(r1)
+        free()
+
+    def byte_zero_high(self, reg):
+        """reg's low byte from memory, its high byte zero."""
+        lo, hi = self.HALVES[reg]
+        self.emit("MOV %s,%s" % (lo, self.bmem()))
+        self.emit("XOR %s,%s" % (hi, hi) if self.rng.random() < 0.6 else
+                  "MOV %s,0" % hi)
+        self.load(reg)
+
+    def several_jumps(self):
+        """One compare, two or three conditional jumps on it."""
+        rng, e = self.rng, self.emit
+        reg = rng.choice(["AX", "BX", "CX", "DX"])
+        if rng.random() < 0.6:
+            self.byte_zero_high(reg)
+            e("CMP %s,%s" % (reg, rng.choice(
+                ["200", "100", "5", "128", "127", "255", "0", "256", "512",
+                 "300H", "-1", "0FF00H"])))
+        else:
+            e("MOV %s,%s" % (reg, self.src_w()))
+            self.load(reg)
+            e("CMP %s,%s" % (reg, self.src_w()))
+        labels = [self.new_label() for _ in range(rng.randint(2, 3))]
+        for lab in labels:
+            e("%s %s" % (rng.choice(self.ANY_JUMPS), lab))
+        self.store_reg(reg)
+        for lab in labels:
+            self.label(lab)
+            if rng.random() < 0.5:
+                e("MOV %s,%s" % (self.wmem(), self.const()))
+
+    def carry_after_step(self):
+        """ADD/SUB with 0 or 1, then INC/DEC of something else, then a
+        reader of the carry."""
+        rng, e = self.rng, self.emit
+        e("MOV AX,%s" % self.wmem())
+        e("MOV DX,%s" % self.wmem())
+        self.load("AX")
+        self.load("DX")
+        e("%s AX,%s" % (rng.choice(["ADD", "SUB"]), rng.choice(
+            ["0", "1", "1", "0", "256", self.wmem()])))
+        for _ in range(rng.randint(1, 2)):
+            target = self.wmem() if rng.random() < 0.6 else \
+                rng.choice(["BX", "CX", "SI", "DI"])
+            if target in self.W and not self.loaded(target):
+                e("MOV %s,%s" % (target, self.src_w()))
+                self.load(target)
+            e("%s %s" % (rng.choice(["INC", "DEC"]), target))
+        if rng.random() < 0.6:
+            e("%s DX,%s" % (rng.choice(["ADC", "SBB"]),
+                            rng.choice(["0", "0", "1", self.wmem()])))
+            self.store_reg("AX")
+            self.store_reg("DX")
+        else:
+            skip = self.new_label()
+            e("%s %s" % (rng.choice(self.CARRY_JUMPS), skip))
+            self.store_reg("AX")
+            self.label(skip)
+
+    def byte_split_signed(self):
+        """A word AND or TEST whose result lies in one byte, before a signed
+        reader."""
+        rng, e = self.rng, self.emit
+        reg = rng.choice(["AX", "BX", "CX", "DX"])
+        k = rng.randrange(3)
+        if k == 0:
+            if rng.random() < 0.7:
+                self.byte_zero_high(reg)
+            else:
+                lo, hi = self.HALVES[reg]
+                e("MOV %s,%s" % (hi, self.bmem()))
+                e("MOV %s,0" % lo)
+                self.load(reg)
+            e("AND %s,%s" % (reg, self.wmem()))
+        elif k == 1:
+            e("MOV %s,%s" % (reg, self.src_w()))
+            self.load(reg)
+            e("TEST %s,%s" % (reg, rng.choice(
+                ["0C0H", "0F0H", "80H", "7FH", "0F000H", "8000H", "0FF00H",
+                 "100H"])))
+        else:
+            e("TEST %s,%s" % (self.wmem(), rng.choice(
+                ["0F0H", "0C0H", "80H", "0F00H", "8000H"])))
+        skip = self.new_label()
+        e("%s %s" % (rng.choice(self.SIGNED_JUMPS + ["JZ", "JNZ"]), skip))
+        if self.loaded(reg):
+            self.store_reg(reg)
+        else:
+            e("MOV %s,%s" % (self.wmem(), self.const()))
+        self.label(skip)
+
+    def shift_by_cl(self):
+        """A shift or rotate by CL, whose count may be 0, before a compare
+        with zero."""
+        rng, e = self.rng, self.emit
+        reg = rng.choice(["AX", "BX", "DX", "SI"])
+        e("MOV %s,%s" % (reg, self.src_w()))
+        self.load(reg)
+        k = rng.randrange(5)
+        if k == 0:
+            if not self.loaded("CX"):
+                e("MOV CX,%s" % self.wmem())
+            e("SUB CX,CX")
+        elif k == 1:
+            e("XOR CX,CX")
+        elif k == 2:
+            e("MOV CL,%d" % rng.randint(0, 3))
+        else:
+            e("MOV CX,%s" % self.wmem())
+            e("AND CX,%d" % rng.choice([1, 3]))
+        self.load("CX" if k != 2 else "CL")
+        if rng.random() < 0.3:
+            e("OR CX,CX" if self.loaded("CX") else "OR CL,CL")
+        e("%s %s,CL" % (rng.choice(["SHL", "SAR", "SHR", "SHL", "ROL"]), reg))
+        e(rng.choice(["CMP %s,0", "OR %s,%s", "TEST %s,%s", "AND %s,%s"]).replace(
+            "%s", reg))
+        skip = self.new_label()
+        e("%s %s" % (rng.choice(self.ANY_JUMPS), skip))
+        self.store_reg(reg)
+        self.label(skip)
+
+    def imul_overflow(self):
+        """IMUL, then a reader of its overflow or carry."""
+        rng, e = self.rng, self.emit
+        e("MOV AX,%s" % self.src_w())
+        self.load("AX")
+        if rng.random() < 0.5:
+            reg = rng.choice(["BX", "CX", "SI"])
+            e("MOV %s,%s" % (reg, rng.choice(["3", "-2", "1000", "300",
+                                              self.wmem()])))
+            self.load(reg)
+            e("IMUL %s" % reg)
+        else:
+            e("IMUL %s" % self.wmem())
+        skip = self.new_label()
+        e("%s %s" % (rng.choice(["JO", "JNO", "JB", "JAE", "JC", "JNC"]),
+                     skip))
+        self.store_reg("AX")
+        self.label(skip)
+
+    def flags_to_label(self):
+        """The flags of a compare reach a reader at a label both by a jump
+        and by falling through (or by a JMP) a line that sets them again."""
+        rng, e = self.rng, self.emit
+        hw = self.have_w()
+        if hw and rng.random() < 0.5:
+            reg = rng.choice(hw)
+            e("CMP %s,%s" % (reg, self.src_w()))
+        elif rng.random() < 0.5:
+            reg = rng.choice(["AX", "BX", "CX", "DX"])
+            self.byte_zero_high(reg)
+            e("CMP %s,%s" % (reg, rng.choice(["200", "5", "128", "0"])))
+        else:
+            e("CMP %s,%s" % (self.wmem(), self.const()))
+        meet, out = self.new_label(), self.new_label()
+        e("%s %s" % (rng.choice(self.ANY_JUMPS), meet))
+        hw = self.have_w()
+        if hw:
+            r = rng.choice(hw)
+            e(rng.choice(["SUB %s,0", "ADD %s,0", "ADD %s,1", "SUB %s,1",
+                          "OR %s,0", "XOR %s,0", "AND %s,0FFFFH", "INC %s",
+                          "CMP %s,0"]).replace("%s", r))
+        else:
+            e("SUB %s,0" % self.wmem())
+        if rng.random() < 0.3:
+            other = self.new_label()
+            e("JMP %s" % meet)
+            self.label(other)       # reached by nothing: dead code
+            e("MOV %s,%s" % (self.wmem(), self.const()))
+        self.label(meet)
+        e("%s %s" % (rng.choice(self.ANY_JUMPS), out))
+        e("MOV %s,%s" % (self.wmem(), self.const()))
+        self.label(out)
+
+    def string_move(self):
+        """A string move or store, then reloads of what it may have changed
+        (CX, SI, DI, memory the registers held)."""
+        rng, e = self.rng, self.emit
+        if rng.random() < 0.5:
+            e("MOV AX,DS")
+            e("MOV ES,AX")
+            self.load("AX")
+        else:
+            e("PUSH DS")
+            e("POP ES")
+        self.load("ES")
+        src = rng.choice(["MOV SI,OFFSET %s" % self.tables[0],
+                          "MOV SI,OFFSET %s" % rng.choice(self.globals_w),
+                          "LEA SI,WORD [BP-%d]" % (2 * self.nloc)])
+        dst = rng.choice(["MOV DI,OFFSET %s" % self.tables[0],
+                          "MOV DI,OFFSET %s" % rng.choice(self.globals_w),
+                          "LEA DI,WORD [BP-%d]" % (2 * self.nloc)])
+        count = "MOV CX,%d" % rng.randint(1, 4)
+        held = self.wmem()
+        e("MOV BX,%s" % held)
+        self.load("BX")
+        op = rng.choice(["MOVSB", "MOVSW", "STOSB", "STOSW"])
+        if op.startswith("STOS") and not self.loaded("AX"):
+            e("MOV AX,%s" % self.src_w())
+            self.load("AX")
+        e(src)
+        e(dst)
+        e(count)
+        for reg in ("SI", "DI", "CX"):
+            self.load(reg)
+        if rng.random() < 0.3:
+            e("CLD")
+        e(("REP %s" if rng.random() < 0.6 else "%s") % op)
+        for line in rng.sample([src, dst, count, "MOV DX,%s" % held,
+                                "MOV AX,%s" % held], rng.randint(2, 4)):
+            e(line)
+            if line.startswith("MOV DX") or line.startswith("MOV AX"):
+                self.load(line[4:6])
+        for reg in ("BX", "DX", "AX"):
+            if self.loaded(reg):
+                e("MOV %s,%s" % (self.wmem(), reg))
+
     def op(self):
         """One instruction; keeps `have` up to date."""
         rng = self.rng
@@ -2158,6 +2453,8 @@ class OwnGen:
             return self.strength_shape()
         if rng.random() < 0.04:
             return self.pattern_186()
+        if rng.random() < 0.08:
+            return self.hazard()
         if rng.random() < 0.3:
             return self.pattern()
         r = rng.random()
@@ -2389,6 +2686,7 @@ class OwnGen:
         self.code = []
         self.have = set()
         self.nloc = rng.randint(1, 4)
+        self.frame = 2 * self.nloc + 2
         self.nargs = rng.randint(0, 3)
         self.argbase = 6 if self.large else 4
         self.loop_used = False

@@ -37,6 +37,9 @@ TEST(FlagsRead, EveryReaderUntilTheFlagsAreSetAgain) {
         {" SHL BX,1\n JZ L1_", 0},
         {" SAHF\n JO L1_", O},
         {"L2_:\n JZ L1_", Z},                          // the line falls into the label
+        {" JNZ L3_\n SUB BX,0\nL3_:\n JL L2_", Z | S | O},  // the jump hands them to L3_
+        {" JMP L3_\nL4_:\n MOV AX,1\nL3_:\n JB L2_", C},
+        {" JNZ L3_\n SUB BX,0\n LINE 4\nL3_:\n JL L2_", Z},  // not into another statement
         {" LINE 7\n JZ L1_", 0},
         {" mov ax,1\n JZ L1_", ALL},                   // code written by hand
         {" MOV BX,CX", 0},                              // the input ends
@@ -46,6 +49,16 @@ TEST(FlagsRead, EveryReaderUntilTheFlagsAreSetAgain) {
         EXPECT_EQ(flags_read(t.run(), t.line(0)), c.expected) << c.after;
         EXPECT_EQ(flags_needed(t.run(), t.line(0)), c.expected != 0) << c.after;
     }
+}
+
+TEST(FlagsRead, AJumpBackHandsTheFlagsToWhatItsLabelReads) {
+    RegisterRun t(" ADD AX,1\n JNZ L8_\n CMP AX,BX");
+    label_create(t.run(), "L8_")->flags = LABEL_DEFINED;
+    EXPECT_EQ(flags_read(t.run(), t.line(0)), FLAGS_ALL);  // nothing known of L8_
+    RegisterRun u(" ADD AX,1\n JNZ L8_\n CMP AX,BX");
+    label_create(u.run(), "L8_")->flags = LABEL_DEFINED;
+    u.run().registers.label_flags["L8_"] = FLAG_C;  // L8_: ADC DX,0
+    EXPECT_EQ(flags_read(u.run(), u.line(0)), FLAG_Z | FLAG_C);
 }
 
 TEST(FlagsNeeded, OneAnswerKeptPerLine) {

@@ -1,0 +1,23 @@
+ CSEG
+_CALL EQU CALL
+_RET EQU RET
+f_: PUSH BP
+ MOV BP,SP
+ MOV AL,BYTE _c_
+ XOR AH,AH
+ MOV BX,WORD [BP+4]
+ CMP AX,200
+ JNZ L3
+ SUB BX,0
+L3:
+ JL L2
+;       Size reduction applied --> CMP AX,200
+ CMP AL,200 ; {TPX}
+ JNZ L4
+ SUB BX,0
+L4:
+ JB L2
+ MOV WORD _n_,BX
+L2:
+ POP BP
+ _RET
