@@ -1,0 +1,12 @@
+ CSEG
+main_: MOV AX,WORD _a_
+ MOV CX,0
+ MUL CX
+ MOV WORD _r_,AX
+ LINE 2
+ MOV AX,WORD _b_
+ MOV BX,3
+ MUL BX
+ MOV WORD _r_,AX
+ LINE 3
+ RET
