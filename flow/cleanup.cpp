@@ -76,13 +76,14 @@ bool resets_stack_from_frame(const Run& run, const Line* l) {
            is_register(l->operand2, run, R_BP);
 }
 
-// « ADD SP,n» whose flags no later line reads.
+// « ADD SP,n» with the listed n, whose flags no later line reads.
 bool removes_arguments(Run& run, Line* l, uint16_t bytes) {
-    return is_opcode(l->opcode, OP_ADD) && is_register(l->operand1, run, R_SP) &&
-           is_number(l->operand2) &&
-           static_cast<uint16_t>(number_value(l->operand2.text,
-                                              static_cast<int>(l->operand2.length))) == bytes &&
-           !flags_needed(run, l);
+    if (!is_opcode(l->opcode, OP_ADD) || !is_register(l->operand1, run, R_SP)) return false;
+    const Operand& count = l->operand2;
+    if (!is_number(count)) return false;
+    int length = static_cast<int>(count.length);
+    if (static_cast<uint16_t>(number_value(count.text, length)) != bytes) return false;
+    return !flags_needed(run, l);
 }
 
 //    _CALL foo_      ;      Stack clean-up conflict --> _CALL foo_

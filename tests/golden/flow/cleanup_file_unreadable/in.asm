@@ -1,0 +1,32 @@
+ CSEG
+foo_: PUSH BP
+ MOV BP,SP
+ MOV AX,WORD [BP+4]
+ ADD AX,WORD [BP+6]
+ POP BP
+ RET
+bar_: PUSH BP
+ MOV BP,SP
+ MOV AX,WORD [BP+4]
+ POP BP
+ RET
+main_: PUSH BP
+ MOV BP,SP
+ SUB SP,2
+ PUSH WORD _a_
+ PUSH WORD _b_
+ _CALL foo_
+ ADD SP,4
+ MOV WORD [BP-2],AX
+ PUSH WORD _a_
+ _CALL ba_
+ ADD SP,2
+ PUSH WORD _a_
+ _CALL baz_
+ ADD SP,2
+ PUSH WORD _c_
+ PUSH WORD _a_
+ _CALL foo_
+ MOV SP,BP
+ POP BP
+ RET
