@@ -1,10 +1,11 @@
 // Multi-line rewrites: the read-time rewrites of the input pipeline, the
-// divide-by-constant rewrite of the main loop and the steps the instruction
-// rules try first.
+// divide-by-constant rewrite of the main loop, and the combining steps the
+// instruction rules try first (declared in rules/steps.h).
 #pragma once
 
 #include <cstdint>
 
+#include "rules/steps.h"
 #include "source/line.h"
 
 namespace tpx {
@@ -39,22 +40,8 @@ int byte_shift_form(Run& run, Line* u, RegisterRecord* t, int n);
 bool cl_usable(Run& run, int m, Line* x);
 bool cl_free(Run& run, Line* x);
 
-// Steps that the instruction rules try before their own rules; each gives
-// 1 when it rewrote the current line (the rule then ends with 1), else 0.
-int register_substitution(Run& run);         // MOV, LEA, XOR, POP with a register r
-int index_register_preservation(Run& run);   // ADD, first step
-int mov_forms_186(Run& run);                 // MOV r,src (switch 1)
-int mov_combining(Run& run);                 // MOV r,src, r neither BP nor SP
-int address_forms(Run& run);                 // combining, MOV r,address constant
-int three_line_renaming(Run& run);           // combining, after rules T and S
-int switch_table_displacement(Run& run);     // SUB, first step
-int shift_run_compression(Run& run);         // shift rule, first step
-int shift_run_merge(Run& run);               // shift rule, second step (switch 1)
-int shl_shr_pair(Run& run);                  // shift rule, third step, SHL only
-
-// The register choice for a new value of the current line's first operand
-// register: a free register that may take the value (source text or null,
-// source register or null), or null.
-RegisterRecord* register_choice(Run& run, const char* source_text, RegisterRecord* source);
+// Steps of the MOV combining; each gives 1 when it rewrote the current line.
+int address_forms(Run& run);        // MOV r,address constant
+int three_line_renaming(Run& run);  // after rules T and S
 
 }  // namespace tpx

@@ -7,7 +7,7 @@
 // hand back any register, and _SWITCH jumps into the table that follows the
 // call.  Relies on the register model's reset and warning check, and on the
 // stack clean-up's call-site step, which comes first.
-#include "driver/run.h"
+#include "rules/run.h"
 #include "flow/flow.h"
 #include "registers/contents.h"
 #include "rules/handlers.h"

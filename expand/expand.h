@@ -1,8 +1,10 @@
-// Library-call and floating-point expansion steps.
+// Library-call and floating-point expansion steps (the steps the integer
+// rules try first are declared in rules/steps.h).
 #pragma once
 
 #include <string>
 
+#include "rules/steps.h"
 #include "source/line.h"
 
 namespace tpx {
@@ -17,11 +19,5 @@ void library_call_expansion(Run& run, Line* line);
 void fp_constant_scan(Run& run, const std::string& line);
 // Main-loop step 12 (switch 7).
 int fp_step(Run& run);
-
-// Floating-point and segment steps of the integer rules; each gives 1 when
-// it rewrote the current line, else 0.
-int mov_steps(Run& run);         // MOV r,src, after the register substitution
-int xor_zero_load(Run& run);     // XOR, after the register substitution
-int cwd_integer_load(Run& run);  // CWD, first step
 
 }  // namespace tpx

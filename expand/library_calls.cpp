@@ -14,7 +14,7 @@
 // becomes a warning line.  Relies on the library rows entered into the
 // symbol table for switches E and M, and on the input pipeline, which calls
 // this once per unlabelled _CALL line at its call level.
-#include "driver/run.h"
+#include "rules/run.h"
 #include "expand/expand.h"
 #include "expand/library.h"
 #include "registers/registers.h"

@@ -1,6 +1,6 @@
 // Expansion steps and rules not written yet: each reports that it has not
 // dealt with the line.
-#include "driver/run.h"
+#include "rules/run.h"
 #include "expand/expand.h"
 #include "rules/handlers.h"
 

@@ -19,7 +19,7 @@
 // site from the call rule.
 #include <string>
 
-#include "driver/run.h"
+#include "rules/run.h"
 #include "flow/flow.h"
 #include "registers/contents.h"
 #include "rules/handlers.h"

@@ -4,7 +4,7 @@
 // Runs after the label step (which sets the state back to reachable at
 // every label) once all four look-ahead lines are known.  Relies on the
 // return rule of the stack clean-up for reachable returns.
-#include "driver/run.h"
+#include "rules/run.h"
 #include "flow/flow.h"
 #include "flow/labels.h"
 #include "rules/handlers.h"

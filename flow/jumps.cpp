@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-#include "driver/run.h"
+#include "rules/run.h"
 #include "flow/labels.h"
 #include "registers/contents.h"
 #include "rules/handlers.h"

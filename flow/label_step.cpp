@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "driver/run.h"
+#include "rules/run.h"
 #include "flow/flow.h"
 #include "flow/labels.h"
 #include "registers/contents.h"

@@ -9,7 +9,7 @@
 #include <new>
 #include <string>
 
-#include "driver/run.h"
+#include "rules/run.h"
 #include "registers/contents.h"
 #include "source/editing.h"
 #include "source/symbols.h"

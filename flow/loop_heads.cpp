@@ -20,7 +20,7 @@
 #include <cstring>
 #include <string>
 
-#include "driver/run.h"
+#include "rules/run.h"
 #include "flow/labels.h"
 #include "source/pipeline.h"
 #include "source/symbols.h"

@@ -39,7 +39,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "driver/run.h"
+#include "rules/run.h"
 #include "flow/flow.h"
 #include "source/editing.h"
 

@@ -7,7 +7,7 @@
 // Relies on the flags-needed test, the byte split and the current-line
 // context.  1 when the line was rewritten, else 0: the general register
 // update then applies.
-#include "combine/combine.h"
+#include "rules/steps.h"
 #include "rules/conventions.h"
 
 namespace tpx {

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "driver/run.h"
+#include "rules/run.h"
 #include "registers/contents.h"
 #include "registers/registers.h"
 #include "rules/handlers.h"

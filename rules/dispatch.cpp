@@ -1,5 +1,5 @@
 // The two handlers that many opcode rows share.
-#include "driver/run.h"
+#include "rules/run.h"
 #include "registers/contents.h"
 #include "rules/handlers.h"
 

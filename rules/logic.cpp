@@ -9,8 +9,7 @@
 // 1; TEST gives 0 unless it was rewritten.
 #include <cstring>
 
-#include "combine/combine.h"
-#include "expand/expand.h"
+#include "rules/steps.h"
 #include "rules/conventions.h"
 
 namespace tpx {

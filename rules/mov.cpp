@@ -6,8 +6,7 @@
 // of the substitution step, and on the current-line context.  Always 1.
 #include <cstring>
 
-#include "combine/combine.h"
-#include "expand/expand.h"
+#include "rules/steps.h"
 #include "rules/conventions.h"
 
 namespace tpx {

@@ -7,8 +7,7 @@
 // Relies on set_content, note_writes and the liveness search of the
 // register contents, and on the multiply and floating-point steps that
 // come first.  Always 1.
-#include "combine/combine.h"
-#include "expand/expand.h"
+#include "rules/steps.h"
 #include "rules/conventions.h"
 
 namespace tpx {

@@ -1,6 +1,6 @@
 // Instruction rules not written yet: each leaves the line to the general
 // register update.
-#include "driver/run.h"
+#include "rules/run.h"
 #include "rules/handlers.h"
 
 namespace tpx {

@@ -7,7 +7,7 @@
 //
 // Relies on forget_register and forget_overlaps of the register contents.
 // Always 1.
-#include "combine/combine.h"
+#include "rules/steps.h"
 #include "rules/conventions.h"
 
 namespace tpx {

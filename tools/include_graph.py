@@ -113,6 +113,9 @@ def main():
         print("cycle between folders: %s" % " <-> ".join(cycle))
     if upward or cycles:
         print("%d upward includes, %d folder cycles" % (len(upward), len(cycles)))
+        print("A lower layer reaches a higher one through a declaration it owns: a hook in its")
+        print("state (source/pipeline.h LevelRewrites), a step declared in rules/steps.h or a")
+        print("handler in rules/handlers.h; or the caller moves up to driver/.")
         return 1
     print("no upward include, no cycle")
     return 0
