@@ -75,9 +75,11 @@ void stack_adjustment(Run& run, Line* call, const LibraryVariant* v) {
     }
 }
 
+}  // namespace
+
 // "MOV,AX,ES:WORD [DI]" is inserted as « MOV AX,ES:WORD [DI]»: the text
 // before the first comma is the mnemonic, the rest the operand field.
-void insert_replacement(Run& run, Line* call, const LibraryVariant* v) {
+void insert_replacement(Run& run, Line* call, const LibraryVariant* v, bool count_8087_twice) {
     Line* after = call;
     for (int i = 0; i < v->replacement_count; ++i) {
         std::string text = v->replacement[i];
@@ -86,11 +88,10 @@ void insert_replacement(Run& run, Line* call, const LibraryVariant* v) {
         std::string field = comma == std::string::npos ? std::string() : text.substr(comma + 1);
         after = insert_line(run, after, "", mnemonic.c_str(), field.c_str(), "");
         ++run.lines_added;
+        if (count_8087_twice && mnemonic[0] == 'F') ++run.lines_added;
         if (mnemonic == "POP") call->marks |= MARK_CLEANED;
     }
 }
-
-}  // namespace
 
 void library_call_expansion(Run& run, Line* call) {
     const char* name = call->operand1.text;
@@ -101,7 +102,7 @@ void library_call_expansion(Run& run, Line* call) {
     if (!v || too_big_for_space(run, v)) return;
     annotate(call, ANN_REPLACED);
     stack_adjustment(run, call, v);
-    insert_replacement(run, call, v);
+    insert_replacement(run, call, v, false);
     ++run.calls_saved;
     ++run.lines_removed;
 }

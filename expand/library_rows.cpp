@@ -4,9 +4,10 @@
 // texts, the argument bytes the caller pushes (the in-line code takes them
 // off with its POPs) and the size of the in-line code in bytes.  A variant
 // without a list is not expanded in that model.  The floating-point rows
-// are filled in by the floating-point expansion; until then they only claim
-// their names.
+// take no arguments on the processor stack.
 #include "expand/library.h"
+
+#include "source/text.h"
 
 namespace tpx {
 
@@ -51,17 +52,75 @@ constexpr const char* poked[] = {"POP,AX", "POP,DX", "POP,DI", "POP,ES",
 constexpr const char* rotl[] = {"POP,AX", "POP,CX", "ROL,AX,CL"};
 constexpr const char* rotr[] = {"POP,AX", "POP,CX", "ROR,AX,CL"};
 
+// ---- the floating-point routines -----------------------------------------
+// They work on the 8087 stack; SI (ES:SI in the big model) addresses the
+// real loaded or stored, and _FTEMP carries integers, the control word and
+// the status word.
+constexpr const char* fadd[] = {"FADD"};
+constexpr const char* fdec[] = {"FLD1", "FSUB"};
+constexpr const char* fdiv[] = {"FDIV"};
+constexpr const char* finc[] = {"FLD1", "FADD"};
+constexpr const char* floadd[] = {"FLD,QWORD [SI]"};
+constexpr const char* floadd_far[] = {"FLD,ES:QWORD [SI]"};
+constexpr const char* floade[] = {"FLD,DWORD [SI]"};
+constexpr const char* floade_far[] = {"FLD,ES:DWORD [SI]"};
+constexpr const char* floadl[] = {"MOV,WORD _FTEMP,AX", "MOV,WORD _FTEMP[2],DX",
+                                  "FILD,DWORD _FTEMP"};
+constexpr const char* fmul[] = {"FMUL"};
+constexpr const char* fneg[] = {"FCHS"};
+constexpr const char* fstored[] = {"FSTP,QWORD [SI]"};
+constexpr const char* fstored_far[] = {"FSTP,ES:QWORD [SI]"};
+constexpr const char* fstoree[] = {"FSTP,DWORD [SI]"};
+constexpr const char* fstoree_far[] = {"FSTP,ES:DWORD [SI]"};
+// The top real to DX:AX, truncated: the rounding bits of the control word
+// (12 in its high byte) are set around the store and cleared after it.
+constexpr const char* fstorel[] = {"FSTCW,WORD _FTEMP[4]", "FWAIT",
+                                   "OR,BYTE _FTEMP[5],12", "FLDCW,WORD _FTEMP[4]",
+                                   "FISTP,DWORD _FTEMP",   "AND,BYTE _FTEMP[5],243",
+                                   "FLDCW,WORD _FTEMP[4]", "MOV,AX,WORD _FTEMP",
+                                   "MOV,DX,WORD _FTEMP[2]"};
+constexpr const char* fsub[] = {"FSUB"};
+constexpr const char* fxch[] = {"FXCH,ST(1)"};
+constexpr const char* fclear[] = {"FSTP,ST(0)"};
+// The condition codes reach the processor flags through the status word.
+constexpr const char* fcmp[] = {"FCOMPP", "FSTSW,WORD _FTEMP", "PUSH,AX", "FWAIT",
+                                "MOV,AH,BYTE _FTEMP[1]", "SAHF", "POP,AX"};
+constexpr const char* fcmpkeep[] = {"FCOMP", "FSTSW,WORD _FTEMP", "PUSH,AX", "FWAIT",
+                                    "MOV,AH,BYTE _FTEMP[1]", "SAHF", "POP,AX"};
+constexpr const char* fis[] = {"FTST", "FSTSW,WORD _FTEMP", "PUSH,AX", "FSTP,ST(0)",
+                               "MOV,AH,BYTE _FTEMP[1]", "SAHF", "POP,AX"};
+// AX = 1 when the top real was zero: C3 rotated into bit 0.
+constexpr const char* fnot[] = {"FTST", "FSTSW,WORD _FTEMP", "FSTP,ST(0)",
+                                "MOV,AH,BYTE _FTEMP[1]", "ROL,AX,1", "ROL,AX,1", "AND,AX,1"};
+// The top real as an argument on the processor stack.
+constexpr const char* fpush[] = {"SUB,SP,8", "PUSH,BP", "MOV,BP,SP", "FSTP,QWORD [BP+2]",
+                                 "POP,BP"};
+
 }  // namespace
 
 // clang-format off
+//  name          small model                  big model
 constexpr LibraryRow fp_call_rows[FP_CALL_ROWS] = {
-    {"_FADD", none, none},    {"_FDEC", none, none},    {"_FDIV", none, none},
-    {"_FINC", none, none},    {"_FLOADD", none, none},  {"_FLOADE", none, none},
-    {"_FLOADL", none, none},  {"_FMUL", none, none},    {"_FNEG", none, none},
-    {"_FSTORED", none, none}, {"_FSTOREE", none, none}, {"_FSTOREL", none, none},
-    {"_FSUB", none, none},    {"_FXCH", none, none},    {"_FCLEAR", none, none},
-    {"_FCMP", none, none},    {"_FCMPKEEP", none, none}, {"_FIS", none, none},
-    {"_FNOT", none, none},    {"_FPUSH", none, none},
+    {"_FADD",     variant(fadd, 0, 3),         variant(fadd, 0, 3)},
+    {"_FDEC",     variant(fdec, 0, 6),         variant(fdec, 0, 6)},
+    {"_FDIV",     variant(fdiv, 0, 3),         variant(fdiv, 0, 3)},
+    {"_FINC",     variant(finc, 0, 3),         variant(finc, 0, 3)},
+    {"_FLOADD",   variant(floadd, 0, 3),       variant(floadd_far, 0, 4)},
+    {"_FLOADE",   variant(floade, 0, 3),       variant(floade_far, 0, 4)},
+    {"_FLOADL",   variant(floadl, 0, 12),      variant(floadl, 0, 12)},
+    {"_FMUL",     variant(fmul, 0, 3),         variant(fmul, 0, 3)},
+    {"_FNEG",     variant(fneg, 0, 3),         variant(fneg, 0, 3)},
+    {"_FSTORED",  variant(fstored, 0, 3),      variant(fstored_far, 0, 4)},
+    {"_FSTOREE",  variant(fstoree, 0, 3),      variant(fstoree_far, 0, 4)},
+    {"_FSTOREL",  variant(fstorel, 0, 38),     variant(fstorel, 0, 38)},
+    {"_FSUB",     variant(fsub, 0, 3),         variant(fsub, 0, 3)},
+    {"_FXCH",     variant(fxch, 0, 3),         variant(fxch, 0, 3)},
+    {"_FCLEAR",   variant(fclear, 0, 3),       variant(fclear, 0, 3)},
+    {"_FCMP",     variant(fcmp, 0, 16),        variant(fcmp, 0, 16)},
+    {"_FCMPKEEP", variant(fcmpkeep, 0, 16),    variant(fcmpkeep, 0, 16)},
+    {"_FIS",      variant(fis, 0, 18),         variant(fis, 0, 18)},
+    {"_FNOT",     variant(fnot, 0, 22),        variant(fnot, 0, 22)},
+    {"_FPUSH",    variant(fpush, 0, 13),       variant(fpush, 0, 13)},
 };
 
 //  name         small model                 big model
@@ -90,6 +149,38 @@ constexpr LibraryRow block_move_rows[BLOCK_MOVE_ROWS] = {
     {"_move_",  variant(move_small, 6, 10), variant(move_big, 10, 14)},
     {"_lmove_", variant(move_big, 10, 14),  none},
 };
+
+namespace {
+// floor_ rounds toward minus infinity (4 in the control word's high byte),
+// ceil_ toward plus infinity (8).
+constexpr const char* floor_list[] = {"FSTCW,WORD _FTEMP", "FWAIT", "OR,BYTE _FTEMP[1],4",
+                                      "FLDCW,WORD _FTEMP", "FRNDINT",
+                                      "AND,BYTE _FTEMP[1],243", "FLDCW,WORD _FTEMP"};
+constexpr const char* ceil_list[] = {"FSTCW,WORD _FTEMP", "FWAIT", "OR,BYTE _FTEMP[1],8",
+                                     "FLDCW,WORD _FTEMP", "FRNDINT",
+                                     "AND,BYTE _FTEMP[1],243", "FLDCW,WORD _FTEMP"};
+constexpr const char* fabs_list[] = {"FABS"};
+constexpr const char* sqrt_list[] = {"FSQRT"};
+constexpr const char* log_list[] = {"FLDLN2", "FXCH", "FYL2X"};
+constexpr const char* log10_list[] = {"FLDLG2", "FXCH", "FYL2X"};
+
+template <int N>
+constexpr MathFunctionRow math(const char* name, const char* const (&list)[N], int16_t size) {
+    return MathFunctionRow{name, list, static_cast<uint8_t>(N), size};
+}
+}  // namespace
+
+constexpr MathFunctionRow math_function_rows[MATH_FUNCTION_ROWS] = {
+    math("floor_", floor_list, 29), math("ceil_", ceil_list, 29),
+    math("fabs_", fabs_list, 3),    math("sqrt_", sqrt_list, 3),
+    math("log_", log_list, 9),      math("log10_", log10_list, 9),
+};
 // clang-format on
+
+const MathFunctionRow* math_function_row(const char* name) {
+    for (const MathFunctionRow& row : math_function_rows)
+        if (same_text(row.name, name)) return &row;
+    return nullptr;
+}
 
 }  // namespace tpx

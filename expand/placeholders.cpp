@@ -6,12 +6,7 @@
 
 namespace tpx {
 
-void fp_call_expansion(Run&, Line*) { NOT_BUILT("floating-point call expansion (switch 7)"); }
 void fp_constant_scan(Run&, const std::string&) { NOT_BUILT("floating-point constant scan (switch 7)"); }
-int fp_step(Run&) {
-    NOT_BUILT("floating-point step (switch 7)");
-    return 0;
-}
 
 int rule_fld(Run&) {
     NOT_BUILT("FLD rule (switch 7)");

@@ -1,0 +1,7 @@
+ CSEG
+main_: PUSH BP
+ MOV BP,SP
+ SUB SP,8
+ MOV SP,BP
+ POP BP
+ RET

@@ -1,0 +1,5 @@
+ CSEG
+main_: PUSH BP
+ MOV BP,SP
+ POP BP
+ RET

@@ -1,0 +1,11 @@
+_FTEMP DQ 0
+ CSEG
+_CALL EQU LCALL
+_RET EQU LRET
+f_: PUSH BP
+ MOV BP,SP
+ LES SI,DWORD [BP+6]
+;         Instruction replaced --> _CALL _FLOADD
+ FLD ES:QWORD [SI] ; {TPX}
+ POP BP
+ _RET

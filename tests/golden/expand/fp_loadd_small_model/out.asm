@@ -1,0 +1,11 @@
+_FTEMP DQ 0
+ CSEG
+_CALL EQU CALL
+_RET EQU RET
+f_: PUSH BP
+ MOV BP,SP
+ MOV SI,WORD [BP+4]
+;         Instruction replaced --> _CALL _FLOADD
+ FLD QWORD [SI] ; {TPX}
+ POP BP
+ _RET

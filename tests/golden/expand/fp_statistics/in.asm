@@ -1,0 +1,4 @@
+ CSEG
+f_:
+ CALL _FDEC
+ RET

@@ -1,0 +1,17 @@
+ CSEG
+f_: PUSH BP
+ MOV BP,SP
+ CALL _FPUSH
+ CALL floor_
+ ADD SP,8
+ CALL _FPUSH
+ CALL ceil_
+ ADD SP,8
+ CALL _FPUSH
+ CALL log_
+ ADD SP,8
+ CALL _FPUSH
+ CALL log10_
+ ADD SP,8
+ POP BP
+ RET

@@ -1,0 +1,17 @@
+ CSEG
+f_: PUSH BP
+ MOV BP,SP
+ CALL _FPUSH
+ CALL sqrt_
+ ADD SP,8
+ CALL _FPUSH
+ CALL floor_
+ ADD SP,8
+ CALL _FPUSH
+ CALL printf_
+ ADD SP,8
+ CALL _FPUSH
+ CALL fabs_
+ MOV SP,BP
+ POP BP
+ RET
