@@ -166,6 +166,8 @@ FP_NOOPERAND = {           # the classic no-operand forms pop into ST(1)
     "FSUBR": "0xDE,0xE1", "FDIV": "0xDE,0xF9", "FDIVR": "0xDE,0xF1",
 }
 
+FP_NO_WAIT = {"FINIT": "FNINIT", "FSTSW": "FNSTSW", "FSTCW": "FNSTCW"}
+
 # ----- the run-time routines switches E and M expand ----------------------
 # Each routine is given by what its in-line expansion does: the POPs take
 # the argument words in order; the rest is run as written.  Small model,
@@ -606,6 +608,10 @@ class Translator:
                 self.expr(o, line) for o in ops))
         if mnem in FP_NOOPERAND and not ops:
             return "db " + FP_NOOPERAND[mnem]
+        if mnem in FP_NO_WAIT:
+            # One instruction per line: the emulator runs the 8087 in step,
+            # so the wait that nasm would put in front changes nothing.
+            mnem = FP_NO_WAIT[mnem]
         if mnem in ("FXCH", "FCOM", "FCOMP") and not ops:
             return mnem.lower() + " st1"
         if mnem in ("REP", "REPZ", "REPE", "REPNZ", "REPNE"):
@@ -1898,6 +1904,10 @@ class Check:
             progs.append(Program(src, tr, image, data, symbols, is_out,
                                  large, self.cleanup))
         self.p_in, self.p_out = progs
+        # FINIT at main_ makes the output use the 8087 where the input may
+        # not: both stacks are then compared (an unused one is empty).
+        fpu = self.p_in.uses_fpu or self.p_out.uses_fpu
+        self.p_in.uses_fpu = self.p_out.uses_fpu = fpu
         self.var_ranges = variable_ranges(self.p_in, si)
         # argument bytes of each called name, from the input's call sites
         self.argbytes = {}
