@@ -260,6 +260,11 @@ class Line:
         self.text = text
         self.seg = seg
         self.label = label
+        if "," in mnem and seg == "CSEG":
+            # tpx writes the texts of the mathematical functions whole:
+            # "FSTCW,WORD _FTEMP" is FSTCW with the operand WORD _FTEMP.
+            mnem, first = mnem.split(",", 1)
+            field = (first + " " + field).strip()
         self.mnem = mnem
         self.field = field
         self.ops = split_operands(field)

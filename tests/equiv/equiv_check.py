@@ -162,7 +162,13 @@ def split_line(text):
     if not body:
         return label, "", ""
     parts = body.split(None, 1)
-    return label, parts[0], parts[1].strip() if len(parts) > 1 else ""
+    mnem, field = parts[0], parts[1].strip() if len(parts) > 1 else ""
+    if "," in mnem:
+        # "FSTCW,WORD _FTEMP": the texts tpx writes whole for the
+        # mathematical functions; the comma stands for the blank.
+        mnem, first = mnem.split(",", 1)
+        field = (first + " " + field).strip()
+    return label, mnem, field
 
 
 def split_operands(field):

@@ -4,6 +4,9 @@ _CALL EQU CALL
 _RET EQU RET
 f_: PUSH BP
  MOV BP,SP
+ MOV SI,WORD [BP+4]
+;         Instruction replaced --> _CALL _FLOADD
+ FLD QWORD [SI] ; {TPX}
 ;         Instruction replaced --> _CALL _FPUSH
 ;         Instruction replaced --> _CALL floor_
 ;         Unnecessary, deleted --> ADD SP,8
