@@ -17,7 +17,7 @@
 // entered into the symbol table with switch 7 and on the input pipeline,
 // which calls the expansion once per unlabelled _CALL line at its lowest
 // level; the look-ahead here reads through that level too.
-#include "driver/run.h"
+#include "rules/run.h"
 #include "expand/expand.h"
 #include "expand/fp.h"
 #include "expand/library.h"
