@@ -88,14 +88,14 @@ bool overlap(int a, int b) {
 
 // « LEA SI,WORD [SI+2]», « MOV BL,BYTE [BX]» or « MOV AX,AX»: the load's
 // source reads the register that it loads.  « MOV AL,AH» does not.
-bool reads_its_destination(Run& run, const Line* load) {
+bool reads_its_destination(Run&, const Line* load) {
     const RegisterRecord* r = load->operand1.reg;
     if (!r || is_opcode(load->opcode, OP_XOR)) return false;  // XOR r,r reads nothing
-    int dest = register_index(run.registers, r);
+    int dest = register_index(r);
     const RegisterInfo& whole = register_table[register_table[dest].whole];
     if (whole.address_bit && (load->operand2.flags & whole.address_bit)) return true;
     const RegisterRecord* source = load->operand2.reg;
-    return source && overlap(register_index(run.registers, source), dest);
+    return source && overlap(register_index(source), dest);
 }
 
 // A jump already passed names the label, or one further down the function
@@ -220,7 +220,7 @@ uint16_t compared_value(const RegisterState& s) {
 }
 
 RegisterRecord* half_of(Run& run, const RegisterRecord* r, bool high) {
-    const RegisterInfo& info = register_table[register_index(run.registers, r)];
+    const RegisterInfo& info = register_info(r);
     return &run.registers.record[high ? info.high : info.low];
 }
 

@@ -11,6 +11,7 @@
 
 #include "rules/run.h"
 #include "registers/contents.h"
+#include "registers/predicates.h"
 #include "source/editing.h"
 #include "source/symbols.h"
 #include "source/text.h"
@@ -38,12 +39,10 @@ RegisterSnapshot* take_snapshot(Run& run, const RegisterRecord& r) {
     return s;
 }
 
-bool is_known(const RegisterRecord& r) { return !(r.flags & (REG_UNDEFINED | REG_UNKNOWN)); }
-
 void forget_known_contents(Run& run) {
     RegisterRecord* g = general_records(run);
     for (int i = 0; i < GENERAL_REGISTERS; ++i)
-        if (is_known(g[i])) g[i].flags = static_cast<uint16_t>((g[i].flags & REG_CLASS_MASK) | REG_UNKNOWN);
+        if (is_known(&g[i])) g[i].flags = static_cast<uint16_t>((g[i].flags & REG_CLASS_MASK) | REG_UNKNOWN);
 }
 
 LabelEntry* find_or_create(Run& run, const char* name) {

@@ -15,6 +15,7 @@
 
 #include "registers/model.h"
 #include "registers/contents.h"
+#include "registers/predicates.h"
 #include "source/editing.h"
 #include "source/symbols.h"
 #include "source/text.h"
@@ -23,35 +24,23 @@ namespace tpx {
 
 namespace {
 
-constexpr uint16_t STATE_BITS = REG_UNDEFINED | REG_UNKNOWN;
 // Bits that two contents may differ in and still be the same content.
 constexpr uint16_t NOT_COMPARED = REG_CLASS_MASK | REG_BARRIER;
 // Address bits of a written operand that the memory-write test looks at.
 constexpr uint16_t WRITE_ADDRESS_BITS = OPND_SI | OPND_DI | OPND_BX | OPND_ES;
 constexpr uint16_t INDEX_ADDRESS_BITS = OPND_SI | OPND_DI | OPND_BX;
 
-static_assert((STATE_BITS & (REG_CLASS_MASK | KIND_MASK)) == 0);
+static_assert((REG_STATE_BITS & (REG_CLASS_MASK | KIND_MASK)) == 0);
 static_assert(REG_UNKNOWN == OPND_NONE, "an absent operand reads as unknown");
 
-RegisterRecord* record_at(RegisterModel& run, int i) { return &run.registers.record[i]; }
-int index_of(const RegisterModel& run, const RegisterRecord* r) { return register_index(run.registers, r); }
-
-bool has_kind(uint16_t flags, uint16_t kind) { return (flags & KIND_MASK) == kind; }
-bool known(uint16_t flags) { return (flags & STATE_BITS) == 0; }
-bool known_number(uint16_t flags) { return known(flags) && has_kind(flags, KIND_NUMBER); }
+bool known_number(uint16_t flags) { return known_state(flags) && has_kind(flags, KIND_NUMBER); }
 // The memory kind: 0x8000 without 0x2000.
 bool known_memory(uint16_t flags) {
-    return known(flags) && (flags & OPND_VALUE) && !(flags & OPND_CONST);
-}
-bool is_unknown(const RegisterRecord* r) {
-    return (r->flags & REG_UNKNOWN) && !(r->flags & REG_UNDEFINED);
+    return known_state(flags) && (flags & OPND_VALUE) && !(flags & OPND_CONST);
 }
 
-bool is_byte_register(int i) { return (register_table[i].class_bits & OPND_BYTE) != 0; }
 // The address-use bit of the word register that i is or is a half of.
 uint16_t own_address_bit(int i) { return register_table[register_table[i].whole].address_bit; }
-// AX, BX, CX and DX.
-bool has_halves(int i) { return register_table[i].high != R_NONE; }
 
 // Undefined or unknown: the class bits and the one state bit, nothing else.
 void make_state(RegisterModel& run, int i, uint16_t state) {
@@ -232,7 +221,7 @@ void forget_with_overlaps(RegisterModel& run, RegisterRecord* r) {
 
 // G's content was read through BP, or is an address formed from BP.
 bool taken_through_bp(const RegisterRecord* g) {
-    return !(g->flags & (REG_UNDEFINED | REG_UNKNOWN)) && (g->flags & OPND_BP);
+    return is_known(g) && (g->flags & OPND_BP);
 }
 
 // The content is the memory word at [BP+offset] or overlaps it.  A content
@@ -253,7 +242,7 @@ bool holds_stack_word(const RegisterRecord* g, int g_index, int offset) {
 
 // DS still holds the data segment that the program started with.
 bool holds_data_segment(const RegisterRecord* ds) {
-    return known(ds->flags) && same_text(ds->content_text, "(DATA)");
+    return known_state(ds->flags) && same_text(ds->content_text, "(DATA)");
 }
 
 // A memory content read through DS: no segment prefix (or "DS:") and not
@@ -351,7 +340,7 @@ void forget_frame(RegisterModel& run) {
 // ---- comparisons ------------------------------------------------------------
 
 int same_content(uint16_t flags_a, const char* text_a, uint16_t flags_b, const char* text_b) {
-    if (!known(flags_a) || !known(flags_b)) return 0;
+    if (!known_state(flags_a) || !known_state(flags_b)) return 0;
     if ((flags_a ^ flags_b) & ~NOT_COMPARED) return 0;
     return same_text(text_a, text_b);
 }
@@ -375,7 +364,7 @@ void set_content(RegisterModel& run, RegisterRecord* r, const char* text, uint16
     // A content addressed through the register itself names other memory
     // once the register is loaded (LES DI,ES:DWORD [BX] changes ES, so ES
     // cannot hold «ES:WORD [BX+2]»): the register is unknown.
-    if (known(flags) && (flags & own_address_bit(i))) flags = REG_UNKNOWN;
+    if (known_state(flags) && (flags & own_address_bit(i))) flags = REG_UNKNOWN;
     if (has_kind(flags, KIND_NUMBER) && same_text(r->content_text, "0")) flags |= OPND_ZERO;
     if (flags & REG_UNKNOWN)
         make_unknown(run, i);
@@ -500,10 +489,10 @@ RegisterRecord* undefined_source(RegisterModel& run, const Operand* d) {
     if (!d || !d->text[0]) return nullptr;
     for (int i : {R_SI, R_DI, R_BX}) {
         RegisterRecord* r = record_at(run, i);
-        if ((d->flags & register_table[i].address_bit) && (r->flags & REG_UNDEFINED)) return r;
+        if ((d->flags & register_table[i].address_bit) && is_undefined(r)) return r;
     }
     RegisterRecord* r = d->reg;
-    if (!r || !(r->flags & REG_UNDEFINED)) return nullptr;
+    if (!is_undefined(r)) return nullptr;
     if (register_not_read(run)) return nullptr;
     return reads_operand(run, d) ? r : nullptr;
 }

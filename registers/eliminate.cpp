@@ -11,6 +11,7 @@
 
 #include "registers/model.h"
 #include "registers/contents.h"
+#include "registers/predicates.h"
 #include "source/editing.h"
 #include "source/symbols.h"
 #include "source/text.h"
@@ -19,24 +20,17 @@ namespace tpx {
 
 namespace {
 
-constexpr uint16_t STATE_BITS = REG_UNDEFINED | REG_UNKNOWN;
 constexpr uint16_t NOT_COMPARED = REG_CLASS_MASK | REG_BARRIER;
 
 // Lookup orders of the registers that may hold an operand.
 constexpr RegisterIndex word_holders[] = {R_SI, R_DI, R_AX, R_CX, R_BX, R_DX, R_ES};
 constexpr RegisterIndex byte_holders[] = {R_AL, R_AH, R_CL, R_CH, R_BL, R_BH, R_DL, R_DH};
 
-RegisterRecord* record_at(RegisterModel& run, RegisterIndex i) { return &run.registers.record[i]; }
-
 bool agrees(uint16_t a, uint16_t b) { return ((a ^ b) & ~NOT_COMPARED) == 0; }
 
 // A line with a label of its own keeps it: deleting or replacing the line
 // would drop the label that jumps go to.
 bool has_own_label(const Line* line) { return line->label[0] && !is_dead(line); }
-
-bool is_segment_register(const RegisterModel& run, const RegisterRecord* r) {
-    return r && (register_table[register_index(run.registers, r)].class_bits & OPND_SEGREG);
-}
 
 // The text of the second operand, with the third operand after it when the
 // line has one (IMULI SI,WORD _a_,300).
@@ -112,7 +106,7 @@ int eliminate_memory_reference(RegisterModel& run, Operand* d, uint16_t read_tes
     if (d == run.current_op2) {
         // ES stands in only as the source of a MOV to a general register.
         bool mov = is_opcode(run.current_opcode, OP_MOV);
-        if (es && (!mov || is_segment_register(run, run.op1_reg))) return 0;
+        if (es && (!mov || is_segment_register(run.op1_reg))) return 0;
         insert_line(run, line, empty_text, line->mnemonic, run.op1_text,
                     with_third_operand(line, r->name).c_str());
     } else {
@@ -136,7 +130,7 @@ int is_redundant(RegisterModel& run, Line* x) {
     if (!r1) return 0;
     const Operand& source = x->operand2;
     if (is_opcode(x->opcode, OP_MOV) && source.reg == r1) return 1;
-    if (source.flags & STATE_BITS) return 0;
+    if (source.flags & REG_STATE_BITS) return 0;
     if (!agrees(r1->flags, source.flags)) return 0;
     if (is_opcode(x->opcode, OP_MOV)) return redundant_mov(run, r1, source);
     if (is_opcode(x->opcode, OP_LEA)) return redundant_lea(r1, source);

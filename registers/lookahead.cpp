@@ -208,15 +208,15 @@ uint16_t walk_for_flags(RegisterModel& run, Line* first) {
 
 // ---- liveness -------------------------------------------------------------------
 
-uint16_t reads_bit_of(const RegisterModel& run, const RegisterRecord* r) {
-    return register_table[register_index(run.registers, r)].reads_bit;
+uint16_t reads_bit_of(const RegisterModel&, const RegisterRecord* r) {
+    return register_info(r).reads_bit;
 }
 
 // What the label entry's snapshot says of r: its value may still be needed
 // unless the paths into the label left it undefined or behind a barrier.
 // Without a snapshot of r nothing is known, so it may be needed.
-bool needed_by_snapshot(const RegisterModel& run, const LabelEntry* e, const RegisterRecord* r) {
-    int i = register_index(run.registers, r);
+bool needed_by_snapshot(const RegisterModel&, const LabelEntry* e, const RegisterRecord* r) {
+    int i = register_index(r);
     if (i >= GENERAL_REGISTERS || !e->snapshot[i]) return true;
     return !(e->snapshot[i]->flags & (REG_UNDEFINED | REG_BARRIER));
 }
@@ -275,12 +275,12 @@ AtLabel at_label(RegisterModel& run, Line* y, const Opcode* before, const Regist
 // none.
 enum class Write { Whole, Part };
 
-Write write_of(const RegisterModel& run, const Line* y, const RegisterRecord* r) {
+Write write_of(const RegisterModel&, const Line* y, const RegisterRecord* r) {
     const RegisterRecord* written = y->operand1.reg;
     if (!written || !(written->flags & OPND_BYTE)) return Write::Whole;
     if (!y->opcode || !(y->opcode->properties & (OPC_WRITES1 | OPC_DEST1))) return Write::Whole;
-    int w = register_index(run.registers, written);
-    int family = register_table[register_index(run.registers, r)].whole;
+    int w = register_index(written);
+    int family = register_info(r).whole;
     if (register_table[w].whole != family) return Write::Whole;  // an implied write
     return is_part(written, r) ? Write::Whole : Write::Part;
 }

@@ -59,8 +59,5 @@ struct RegisterState {
     RegisterState();
 };
 
-inline int register_index(const RegisterState& s, const RegisterRecord* r) {
-    return r ? static_cast<int>(r - s.record) : R_NONE;
-}
 
 }  // namespace tpx

@@ -12,6 +12,7 @@
 
 #include "rules/run.h"
 #include "registers/contents.h"
+#include "registers/predicates.h"
 #include "registers/registers.h"
 #include "rules/handlers.h"
 #include "source/editing.h"
@@ -19,52 +20,6 @@
 #include "source/text.h"
 
 namespace tpx {
-
-// ---- registers ------------------------------------------------------------
-
-inline RegisterRecord* register_at(Run& run, RegisterIndex i) {
-    return i == R_NONE ? nullptr : &run.registers.record[i];
-}
-
-inline RegisterIndex index_of(const Run& run, const RegisterRecord* r) {
-    return static_cast<RegisterIndex>(register_index(run.registers, r));
-}
-
-inline const RegisterInfo& info_of(const Run& run, const RegisterRecord* r) {
-    return register_table[index_of(run, r)];
-}
-
-// AX, BX, CX or DX: a word register with two halves (second letter "X").
-inline bool has_halves(const RegisterRecord* r) { return r && r->name[1] == 'X'; }
-
-inline RegisterRecord* high_half(Run& run, const RegisterRecord* r) {
-    return register_at(run, info_of(run, r).high);
-}
-
-inline RegisterRecord* low_half(Run& run, const RegisterRecord* r) {
-    return register_at(run, info_of(run, r).low);
-}
-
-inline bool is_byte_register(const RegisterRecord* r) { return r && (r->flags & OPND_BYTE); }
-inline bool is_segment_register(const RegisterRecord* r) {
-    return r && (r->flags & OPND_SEGREG);
-}
-inline bool holds_zero(const RegisterRecord* r) { return r && (r->flags & OPND_ZERO); }
-inline bool is_undefined(const RegisterRecord* r) { return r && (r->flags & REG_UNDEFINED); }
-inline bool is_known(const RegisterRecord* r) {
-    return r && !(r->flags & (REG_UNDEFINED | REG_UNKNOWN));
-}
-inline bool has_kind(uint16_t flags, uint16_t kind) { return (flags & KIND_MASK) == kind; }
-
-// A known register whose content is a number.
-inline bool holds_number(const RegisterRecord* r) {
-    return is_known(r) && has_kind(r->flags, KIND_NUMBER);
-}
-
-// The content of a register that holds a number, as a 16-bit value.
-inline uint16_t content_value(const RegisterRecord* r) {
-    return static_cast<uint16_t>(number_value(r->content_text, r->content_length));
-}
 
 // ---- operands of the current line -------------------------------------------
 

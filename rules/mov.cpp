@@ -40,7 +40,7 @@ bool takes_memory_content(const Run& run, const RegisterRecord* r) {
 }
 
 uint16_t content_flags_for(const Run& run, const RegisterRecord* r, uint16_t f) {
-    if (!takes_memory_content(run, r) && !(f & (REG_UNKNOWN | REG_UNDEFINED)) && !(f & OPND_CONST))
+    if (!takes_memory_content(run, r) && known_state(f) && !(f & OPND_CONST))
         return REG_UNKNOWN;
     return f;
 }

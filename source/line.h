@@ -40,6 +40,9 @@ constexpr uint16_t KIND_REGADDR  = 0x4000;
 
 constexpr uint16_t OPND_ADDRESS_REGS = OPND_SI | OPND_DI | OPND_BX | OPND_BP;
 
+// The operand flags (or a register's content flags) give this kind.
+inline bool has_kind(uint16_t flags, uint16_t kind) { return (flags & KIND_MASK) == kind; }
+
 // ---- mark word ------------------------------------------------------------
 constexpr uint16_t READS_AX  = 0x0001;
 constexpr uint16_t READS_BX  = 0x0002;

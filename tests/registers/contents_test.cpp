@@ -355,7 +355,7 @@ TEST(UndefinedSource, WhichOperandReadsWhat) {
         t.make_current(t.line(0));
         RegisterRecord* r = undefined_source(t.run(), t.run().current_op1);
         if (!r) r = undefined_source(t.run(), t.run().current_op2);
-        EXPECT_EQ(register_index(t.run().registers, r), c.expected) << c.line;
+        EXPECT_EQ(register_index(r), c.expected) << c.line;
     }
 }
 

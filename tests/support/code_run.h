@@ -20,6 +20,7 @@
 #include "driver/driver.h"
 #include "driver/run.h"
 #include "registers/contents.h"
+#include "registers/predicates.h"
 #include "rules/handlers.h"
 #include "source/pipeline.h"
 #include "source/symbols.h"
@@ -99,11 +100,9 @@ public:
 
     RegisterRecord* reg(RegisterIndex i) { return &run_->registers.record[i]; }
     std::string content(RegisterIndex i) { return reg(i)->content_text; }
-    bool known(RegisterIndex i) { return !(reg(i)->flags & (REG_UNDEFINED | REG_UNKNOWN)); }
-    bool unknown(RegisterIndex i) {
-        return (reg(i)->flags & REG_UNKNOWN) && !(reg(i)->flags & REG_UNDEFINED);
-    }
-    bool undefined(RegisterIndex i) { return (reg(i)->flags & REG_UNDEFINED) != 0; }
+    bool known(RegisterIndex i) { return is_known(reg(i)); }
+    bool unknown(RegisterIndex i) { return is_unknown(reg(i)); }
+    bool undefined(RegisterIndex i) { return is_undefined(reg(i)); }
     uint16_t kind(RegisterIndex i) { return reg(i)->flags & KIND_MASK; }
 
     // The second operand of « MOV AX,<text>», as the classifier describes it.
