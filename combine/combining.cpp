@@ -262,9 +262,20 @@ bool string_registers_defined(Run& run, Line* u, const std::string& op) {
     return true;
 }
 
+// The string instructions run forwards: a CLD stands between the current
+// line and U, or one is in force.  Run backwards, a word store covers other
+// bytes than two byte stores.
+bool runs_forwards(Run& run, Line* u) {
+    if (run.rules.direction_clear) return true;
+    for (Line* l = next_live_line(run, run.current_line); l && l != u; l = next_live_line(run, l))
+        if (line_is(l, OP_CLD)) return true;
+    return false;
+}
+
 int string_count(Run& run, Line* u, uint16_t n) {
     std::string op = text_of(u->operand1);
     if (!is_string_operation(op) || !string_registers_defined(run, u, op)) return 0;
+    if (!runs_forwards(run, u)) return 0;
     if (op[4] == 'B') {
         if (n == 2 && op == "MOVSB" && two_byte_move(run, u)) return 1;
         return byte_string_run(run, u, op, n);

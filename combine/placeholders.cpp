@@ -13,10 +13,6 @@ void push_pop_pairing_push(Run&, Line*) { NOT_BUILT("PUSH/POP pairing of pushes 
 void store_postponement(Run&, Line*) { NOT_BUILT("store postponement (read time)"); }
 
 
-int register_substitution(Run&) {
-    NOT_BUILT("register substitution");
-    return 0;
-}
 int index_register_preservation(Run&) {
     NOT_BUILT("index-register preservation");
     return 0;
@@ -32,10 +28,6 @@ int three_line_renaming(Run&) {
 int switch_table_displacement(Run&) {
     NOT_BUILT("switch-table displacement");
     return 0;
-}
-RegisterRecord* register_choice(Run&, const char*, RegisterRecord*) {
-    NOT_BUILT("register choice");
-    return nullptr;
 }
 
 }  // namespace tpx

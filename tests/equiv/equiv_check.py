@@ -486,6 +486,13 @@ class Program:
             elif ins.table:
                 jumped.update(lab for _, lab in ins.table[0])
                 jumped.add(ins.table[1])
+        def halves_of(regs):
+            out = set()
+            for reg in regs:
+                out.update(halves.get(reg, (reg,)) if reg in halves else
+                           ((reg,) if reg in every else ()))
+            return out
+
         defined, snaps, reachable, result = set(), {}, True, {}
         barrier = set()
 
@@ -555,6 +562,12 @@ class Program:
                         note(ins.table[1], set())
                     defined = set()
                     reachable = False
+                elif name in LIBRARY:
+                    # A routine written in line hands back its result and
+                    # leaves the registers its code does not write.
+                    written = LIBRARY[name][1].split()
+                    back = OwnGen.LIBRARY_ARGS.get(name, ("", ""))[1].split()
+                    defined = (defined - halves_of(written)) | halves_of(back)
                 elif name.startswith("_"):
                     defined = set(every)
                 else:

@@ -7,8 +7,8 @@ f_:
  MOV AX,7
  PUSH AX
  MOV WORD _k_,AX
- MOV AX,SEG _x_
- PUSH AX
+ MOV BX,SEG _x_
+ PUSH BX
  DB 104
  DW _tab_
  MOV AX,WORD _z_

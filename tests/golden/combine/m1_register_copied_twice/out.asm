@@ -5,19 +5,25 @@ f_: PUSH BP
  MOV BP,SP
  MOV BX,WORD [BP+4]
  MOV CX,BX
-;        Redundant, eliminated --> MOV SI,BX
-;        Redundant, eliminated --> MOV CX,SI
- MOV WORD _s_,CX
+;         Register substituted --> MOV SI,BX
+;        Redundant, eliminated --> MOV BX,BX ; {TPX}
+;         Register substituted --> MOV CX,SI
+;         Register substituted --> MOV CX,BX ; {TPX}
+;        Redundant, eliminated --> MOV BX,BX ; {TPX}
+;         Register substituted --> MOV WORD _s_,CX
+ MOV WORD _s_,BX ; {TPX}
  POP BP
  _RET
 g_: PUSH BP
  MOV BP,SP
  MOV BX,WORD [BP+4]
  INC BX
-;        Instructions combined --> MOV SI,BX
-;        Instructions combined --> MOV CX,SI
-;        Instructions combined --> MOV CX,BX ; {TPX}
-;        Instructions combined --> MOV WORD _s_,CX
+;         Register substituted --> MOV SI,BX
+;        Redundant, eliminated --> MOV BX,BX ; {TPX}
+;         Register substituted --> MOV CX,SI
+;         Register substituted --> MOV CX,BX ; {TPX}
+;        Redundant, eliminated --> MOV BX,BX ; {TPX}
+;         Register substituted --> MOV WORD _s_,CX
  MOV WORD _s_,BX ; {TPX}
  POP BP
  _RET
@@ -28,10 +34,13 @@ h_: PUSH BP
  OR BX,BX ; {TPX}
  JZ L5
  MOV WORD _y_,BX
-;        Instructions combined --> MOV SI,BX
-;        Instructions combined --> MOV CX,SI
-L5: MOV CX,BX ; {TPX}
- MOV WORD _s_,CX
+;         Register substituted --> MOV SI,BX
+;        Redundant, eliminated --> MOV BX,BX ; {TPX}
+;         Register substituted --> MOV CX,SI
+;         Register substituted --> MOV CX,BX ; {TPX}
+;        Redundant, eliminated --> MOV BX,BX ; {TPX}
+;         Register substituted --> MOV WORD _s_,CX
+ MOV WORD _s_,BX ; {TPX}
  POP BP
  _RET
 k_: PUSH BP

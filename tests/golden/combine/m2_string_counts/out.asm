@@ -9,6 +9,7 @@ f_: PUSH BP
  MOV AL,BYTE [BP+6]
 ;         Instruction replaced --> MOV CX,7
  MOV CX,3 ; {TPX}
+ CLD
 ;         Instruction replaced --> REP STOSB
  MOV AH,AL ; {TPX}
  REP STOSW ; {TPX}
@@ -24,13 +25,17 @@ g_: PUSH BP
  MOV SI,WORD [BP+4]
  MOV DI,WORD [BP+6]
 ;         Instruction replaced --> MOV CX,1
+ CLD
 ;         Instruction replaced --> REP MOVSB
  MOVSB ; {TPX}
 ;         Instruction replaced --> MOV CX,0
+ CLD
 ;         Instruction replaced --> REP MOVSB
  MOV CX,5
+ CLD
  REP MOVSW
 ;         Instruction replaced --> MOV CX,3
+ CLD
 ;         Instruction replaced --> REP MOVSW
  MOVSW ; {TPX}
  MOVSW ; {TPX}

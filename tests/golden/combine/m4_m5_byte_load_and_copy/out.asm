@@ -14,9 +14,10 @@ g_: PUSH BP
  MOV BYTE _c_,BH
  MOV BX,WORD [BP+4]
  INC BX
-;        Instructions combined --> MOV AX,BX
+;         Register substituted --> MOV AX,BX
+;        Redundant, eliminated --> MOV BX,BX ; {TPX}
  MOV DI,5
-;        Instructions combined --> MOV DS,AX
+;         Register substituted --> MOV DS,AX
  MOV DS,BX ; {TPX}
  MOV AX,WORD _w_
  MOV BX,WORD _a_

@@ -17,14 +17,16 @@ f_: PUSH BP
  MOV WORD [BP-2],CX
  ADD SP,2
 ;  Memory reference eliminated --> MOV DX,WORD [BP-2]
-;        Instructions combined --> MOV DX,CX ; {TPX}
-;        Instructions combined --> PUSH DX
+;         Register substituted --> MOV DX,CX ; {TPX}
+;        Redundant, eliminated --> MOV CX,CX ; {TPX}
+;         Register substituted --> PUSH DX
  PUSH CX ; {TPX}
 ;        Instructions combined --> MOV AX,WORD [BP-4]
 ;        Instructions combined --> PUSH AX
  PUSH WORD [BP-4] ; {TPX}
 ;  Memory reference eliminated --> MOV BX,WORD [BP-2]
- MOV BX,CX ; {TPX}
+;         Register substituted --> MOV BX,CX ; {TPX}
+;        Redundant, eliminated --> MOV CX,CX ; {TPX}
  _CALL g_
  ADD SP,4
  MOV SP,BP

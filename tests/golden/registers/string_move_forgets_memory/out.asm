@@ -21,7 +21,8 @@ main_:
  MOV SI,OFFSET _a_
  MOV DI,BX
  STOSW
- MOV DI,BX
+;         Register substituted --> MOV DI,BX
+;        Redundant, eliminated --> MOV BX,BX ; {TPX}
  MOV WORD _m_,AX
  MOV WORD _m_,DX
  _RET
