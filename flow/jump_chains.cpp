@@ -135,13 +135,28 @@ size_t operand_position(JumpTable& table, const std::string& line) {
 // becomes the final target; gives the number of links between the jump's
 // own target and it.
 int follow_chain(const ChainLinks& links, std::string& name) {
-    std::unordered_map<std::string, int> met;  // label -> links to reach it
+    // Chains are short: the labels met are looked for in a short list, and
+    // in a table once the chain grows long.
+    constexpr size_t SHORT_CHAIN = 16;
+    std::vector<std::pair<std::string, int>> met;  // label, links to reach it
+    std::unordered_map<std::string, int> long_chain;
     int followed = 0;
     for (;;) {
-        auto seen = met.emplace(name, followed);
-        if (!seen.second) return seen.first->second;
+        if (long_chain.empty()) {
+            for (const auto& [label, links_to] : met)
+                if (label == name) return links_to;
+        } else if (auto seen = long_chain.find(name); seen != long_chain.end()) {
+            return seen->second;
+        }
         auto it = links.target.find(name);
         if (it == links.target.end()) return followed;
+        if (long_chain.empty() && met.size() < SHORT_CHAIN) {
+            met.emplace_back(name, followed);
+        } else {
+            for (auto& [label, links_to] : met) long_chain.emplace(std::move(label), links_to);
+            met.clear();
+            long_chain.emplace(name, followed);
+        }
         name = it->second;
         ++followed;
     }

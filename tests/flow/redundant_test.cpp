@@ -308,9 +308,9 @@ TEST(RedundantCode, ManyFunctionsAsTheSweepsGive) {
     }
 }
 
-// Rewritten blocks meet again: three copies of a four-line tail leave
-// one, and the second copy's new JMP is shared by the third, whose
-// remaining lines go too.
+// Rewritten blocks meet again: the first block's last three lines are
+// shared by the three blocks after it, which then all end in MOV AX,2 /
+// JMP _TPX_1; the second of them keeps that pair for the other two.
 TEST(RedundantCode, RewrittenBlocksMatchAgain) {
     Lines code = {"a_: PUSH BP", " MOV AX,1", " INC WORD _c_", " POP BP", " _RET",
                   "L1:",         " MOV AX,2", " INC WORD _c_", " POP BP", " _RET",
