@@ -646,6 +646,9 @@ class Machine:
         # return does not hand it back (the optimizer may write MUL).
         self.dx_imul = False
         self.dx_overflow = False
+        # DL or DH loaded again after an overflowing IMUL: that half may be
+        # read (MOV DH,BYTE _x_ / MOV BYTE _y_,DH), the other still not.
+        self.dx_halves_loaded = set()
         # Registers loaded before the last LINE directive: a statement
         # boundary, across which the compiler hands no register on (so a
         # return does not hand them back either).
@@ -724,7 +727,8 @@ class Machine:
                 raise Void("DX after an IMUL overflow")
             return self.r[o.name]
         if k == "r8":
-            if o.name == "DX" and self.dx_overflow:
+            if o.name == "DX" and self.dx_overflow and \
+                    o.shift not in self.dx_halves_loaded:
                 raise Void("DX after an IMUL overflow")
             return (self.r[o.name] >> o.shift) & 0xFF
         if k == "imm":
@@ -734,11 +738,14 @@ class Machine:
 
     def dx_written(self):
         self.dx_imul = self.dx_overflow = False
+        self.dx_halves_loaded = set()
 
     def put(self, o, val, size=None):
         k = o.kind
         if o.name == "DX" and k == "r16":
             self.dx_written()       # DL or DH alone leaves the rest of it
+        elif o.name == "DX" and k == "r8" and self.dx_overflow:
+            self.dx_halves_loaded.add(o.shift)
         self.stale.discard(o.name)
         if k == "r16":
             self.r[o.name] = val & 0xFFFF
