@@ -97,6 +97,12 @@ void known_instruction(RegisterModel& run, Line* y, Depth& depth) {
     }
 }
 
+// The 80186 frame instructions, which the 80186 table lists without
+// properties.
+bool is_frame_instruction(const Line* y) {
+    return same_text(y->mnemonic, "ENTER") || same_text(y->mnemonic, "LEAVE");
+}
+
 // ENTER n,0 makes a frame of n bytes; LEAVE takes it down and reloads BP.
 // Other lines the table does not know: PUSHF and POPF, and anything else
 // that may push or pop.
@@ -140,7 +146,7 @@ void stack_step(RegisterModel& run, Line* line) {
     if (is_function_entry(run, line)) depth.unknown();
     bool before = run.registers.stack_depth_known;
     int old = run.registers.stack_depth;
-    if (line->opcode)
+    if (line->opcode && !is_frame_instruction(line))
         known_instruction(run, line, depth);
     else
         other_instruction(run, line, depth);
