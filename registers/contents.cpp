@@ -366,6 +366,11 @@ void set_content(RegisterModel& run, RegisterRecord* r, const char* text, uint16
     // cannot hold «ES:WORD [BX+2]»): the register is unknown.
     if (known_state(flags) && (flags & own_address_bit(i))) flags = REG_UNKNOWN;
     if (has_kind(flags, KIND_NUMBER) && same_text(r->content_text, "0")) flags |= OPND_ZERO;
+    // A load makes the register's value one of this statement's, even when
+    // its source (MOV CX,DX with DX loaded before the last LINE) carries the
+    // barrier bit: the rules that take a register behind a barrier as free
+    // would otherwise overwrite CX while a later line still reads it.
+    flags &= static_cast<uint16_t>(~REG_BARRIER);
     if (flags & REG_UNKNOWN)
         make_unknown(run, i);
     else

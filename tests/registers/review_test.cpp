@@ -66,26 +66,30 @@ TEST(DataSegment, RestoringDsForgetsWhatWasReadThroughTheOtherSegment) {
 
 // ---- loads from a register ------------------------------------------------------------
 
-// MOV AX,CX after a LINE line: AX takes CX's barrier bit; the halves, which
-// get numbers of their own, do not.
-TEST(SetContent, RegisterSourceCarriesTheBarrierBit) {
+// MOV AX,CX after a LINE line: AX is loaded in this statement, so it is
+// not behind the barrier that CX is behind (a rule that takes a register
+// behind a barrier as free would overwrite AX while a later line reads it),
+// and neither are its halves.
+TEST(SetContent, RegisterSourceLeavesItsBarrierBitBehind) {
     RegisterRun t("");
     t.give(R_CX, "300");
     t.give(R_DX, "WORD _d_");
     line_step(t.run());
     set_content(t.run(), t.reg(R_AX), t.content(R_CX).c_str(), t.reg(R_CX)->flags);
     EXPECT_EQ(t.content(R_AX), "300");
-    EXPECT_TRUE(t.reg(R_AX)->flags & REG_BARRIER);
+    EXPECT_FALSE(t.reg(R_AX)->flags & REG_BARRIER);
+    EXPECT_TRUE(t.reg(R_CX)->flags & REG_BARRIER);
     EXPECT_EQ(t.reg(R_AX)->flags & REG_CLASS_MASK, OPND_ACC);
     EXPECT_EQ(t.content(R_AH), "1");
     EXPECT_EQ(t.content(R_AL), "44");
     EXPECT_FALSE(t.reg(R_AH)->flags & REG_BARRIER);
     EXPECT_FALSE(t.reg(R_AL)->flags & REG_BARRIER);
-    // A memory content's halves keep the source's flags, the barrier too.
+    // A memory content's halves keep the source's other flags.
     set_content(t.run(), t.reg(R_BX), t.content(R_DX).c_str(), t.reg(R_DX)->flags);
     EXPECT_EQ(t.content(R_BH), "BYTE _d_[1]");
-    EXPECT_TRUE(t.reg(R_BH)->flags & REG_BARRIER);
-    EXPECT_TRUE(t.reg(R_BL)->flags & REG_BARRIER);
+    EXPECT_FALSE(t.reg(R_BH)->flags & REG_BARRIER);
+    EXPECT_FALSE(t.reg(R_BL)->flags & REG_BARRIER);
+    EXPECT_EQ(t.reg(R_BL)->flags & KIND_MASK, KIND_MEMORY);
 }
 
 // A register is never known as memory addressed through itself: once it
