@@ -156,6 +156,12 @@ bool writes_unnamed_memory(const Line* l) {
            is_opcode(l->opcode, OP_STOSB) || is_opcode(l->opcode, OP_STOSW);
 }
 
+// A push writes the word below SP, which a read through BP (or a pointer)
+// may name: a freed local or pushed temporary that is read back.
+bool writes_stack_word(const Line* l) {
+    return is_opcode(l->opcode, OP_PUSH) || l->opcode == &opcodes_186[OP_ENTER];
+}
+
 bool changes_stack_pointer(const Line* l) {
     return is_opcode(l->opcode, OP_PUSH) || is_opcode(l->opcode, OP_POP) ||
            is_opcode(l->opcode, OP_CALL) || is_opcode(l->opcode, OP_RET) ||
@@ -230,6 +236,7 @@ bool conflicts_with_source(Run& run, const Line* l, const Operand& src) {
     if (src.flags & OPND_ES && changes_register(run, l, &run.registers.record[R_ES])) return true;
     if (!is_memory_operand(src)) return false;
     if (writes_unnamed_memory(l)) return true;
+    if (writes_stack_word(l) && (src.flags & (OPND_BP | OPND_BX | OPND_SI | OPND_DI))) return true;
     for (const Operand* d : {&l->operand1, &l->operand2})
         if (writes_memory_operand(l, *d) && may_alias(*d, src)) return true;
     return false;
