@@ -2,10 +2,12 @@
 // register update.
 #include "rules/run.h"
 #include "rules/handlers.h"
+#include "rules/steps.h"
 
 namespace tpx {
 
-int rule_lea(Run&) {
+int rule_lea(Run& run) {
+    if (lea_steps(run)) return 1;
     NOT_BUILT("LEA rule");
     return 0;
 }

@@ -6,11 +6,21 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace tpx {
 
+// A real constant of the data segment whose value an 8087 instruction
+// loads without reading memory (FLDZ, FLD1, FLDPI, ...).
+struct KnownConstant {
+    std::string label;
+    const char* instruction;
+};
+
 struct RuleState {
     uint16_t direction_clear = 0;  // a CLD is in force
+    // The constants read so far and not yet loaded, the most recent last.
+    std::vector<KnownConstant> known_constants;
 };
 
 struct Opcode;

@@ -31,5 +31,6 @@ RegisterRecord* register_choice(Run& run, const char* source_text, RegisterRecor
 int mov_steps(Run& run);         // MOV r,src, after the register substitution
 int xor_zero_load(Run& run);     // XOR, after the register substitution
 int cwd_integer_load(Run& run);  // CWD, first step
+int lea_steps(Run& run);         // LEA, first step
 
 }  // namespace tpx
