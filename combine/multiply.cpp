@@ -185,9 +185,11 @@ bool byte_operand(const Operand& d) {
     return (d.flags & OPND_BYTE) || (d.reg && (d.reg->flags & OPND_BYTE));
 }
 
-// A word MUL or IMUL whose constant is in its operand or in AX.
+// A word MUL or IMUL whose constant is in its operand or in AX, without a
+// label of its own (annotating the line would drop it).
 bool reducible_multiply(Run& run, const Line* u, const RegisterRecord* k) {
     if (!line_is(u, OP_MUL) && !line_is(u, OP_IMUL)) return false;
+    if (u->label[0]) return false;
     if (byte_operand(u->operand1)) return false;
     return k == u->operand1.reg || k == reg(run, R_AX);
 }

@@ -201,7 +201,7 @@ bool undoes_shift(const Run& run, const Line* l1) {
 // SHL AX,1 / SHR AX,1 with AX's top bit known as 0: both deleted.
 int shl_shr_pair(Run& run) {
     Line* l1 = lookahead1(run);
-    if (!undoes_shift(run, l1)) return 0;
+    if (carries_label(run) || !undoes_shift(run, l1)) return 0;
     int count = known_count(run);
     if (count < 0 || count > known_zero_top_bits(run, run.op1_reg)) return 0;
     if (flags_needed(run, l1)) return 0;
