@@ -21,9 +21,12 @@ namespace tpx {
 
 // ---- the CL usable test ---------------------------------------------------------
 
+// An undefined CL, or one that no line after x reads.  The barrier bit alone
+// does not free CL: a value loaded before a label is still read after it
+// (MOV CX,8 / L6_: / five SHR DI,1 / MOV WORD _n_,CX keeps its shifts).
 bool cl_free(Run& run, Line* x) {
     RegisterRecord* cl = register_at(run, R_CL);
-    if (cl->flags & (REG_BARRIER | REG_UNDEFINED)) return true;
+    if (cl->flags & REG_UNDEFINED) return true;
     return next_reader(run, cl, x) == nullptr;
 }
 
