@@ -118,7 +118,10 @@ void process_line(Run& run, Line* line) {
     for (int i = 1; i < 4; ++i)
         run.lookahead[i] = run.lookahead[i - 1] ? next_live_line(run, run.lookahead[i - 1]) : nullptr;
     if (dead_code_step(run)) return;
-    if (!run.current_opcode) return;
+    if (!run.current_opcode) {
+        note_unlisted_instruction(run, line);
+        return;
+    }
     if (run.on(SW_7)) fp_step(run);
     if (is_opcode(run.current_opcode, OP_XOR) || is_opcode(run.current_opcode, OP_CWD)) {
         if (divide_rewrite(run)) return;

@@ -23,6 +23,10 @@ void note_writes(RegisterModel& run, int byte_operation);
 // o for the others (each REG_UNDEFINED or REG_UNKNOWN).
 void reset_registers(RegisterModel& run, uint16_t a, uint16_t o);
 void line_step(RegisterModel& run);
+// A line of an instruction the opcode table does not list (CBW, LODSB,
+// LOOP, ...): the registers it may write become unknown, the flags tracker
+// forgets its setter.
+void note_unlisted_instruction(RegisterModel& run, Line* line);
 // A PUSH writes the stack word at [BP+offset]: every register that held
 // that word (or memory addressed through BP and an index) is forgotten.
 // Where the depth of the stack is not known, every content taken through

@@ -1,0 +1,14 @@
+ CSEG
+main_: MOV AH,7
+ MOV AL,BYTE _c_
+ CBW
+ MOV AH,7
+ MOV WORD _r_,AX
+ LINE 2
+ MOV SI,WORD _p_
+ MOV AX,WORD [SI]
+ LODSW
+ MOV AX,WORD [SI]
+ MOV WORD _r_,AX
+ LINE 3
+ RET
