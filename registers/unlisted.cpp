@@ -80,7 +80,7 @@ void note_unlisted_instruction(RegisterModel& run, Line* line) {
     if (w & W_DI) forget(run, R_DI);
     if (w & W_OPERAND) {
         RegisterRecord* r = first_operand_register(run, line->operand1.text);
-        if (r && !(r->flags & OPND_SEGREG)) forget(run, static_cast<RegisterIndex>(register_index(run.registers, r)));
+        if (r && !(r->flags & OPND_SEGREG)) forget(run, register_index(r));
     }
 }
 
