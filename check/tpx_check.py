@@ -68,9 +68,9 @@ the only place where the checker assumes them:
   7. With switch S, a function of the stack clean-up list takes its
      arguments off the stack itself in the output (RET n), so its callers in
      the output do not.
-  8. The stack below the entry SP holds nothing: the input reading a
-     byte there that it has not written (an uninitialized local) voids the
-     sample.
+  8. The stack below the entry SP holds the same seeded bytes in both
+     runs (what an uninitialized local reads); the return address a call
+     of _HELP_ leaves there is put back.
   9. Shift counts above 31 are void (the 8086 does not mask the count as
      the emulated processor does).
 
@@ -1143,13 +1143,10 @@ class Program:
         base = CODE_SEG * 16
         uc.hook_add(unicorn.UC_HOOK_CODE, self.on_code, begin=base,
                     end=base + 0xFFFF)
-        uc.hook_add(unicorn.UC_HOOK_MEM_WRITE, self.on_write)
+        # (no memory-write hook: with one, the emulator computes the carry
+        # of a shift of memory by CL wrongly; memory is compared by
+        # segments instead)
         uc.hook_add(unicorn.UC_HOOK_INTR, self.on_intr)
-        if not is_output:
-            ss = (LARGE_SS if large else DATA_SEG) * 16
-            uc.hook_add(unicorn.UC_HOOK_MEM_READ, self.on_read,
-                        begin=ss + ENTRY_SP - DEAD_BELOW,
-                        end=ss + ENTRY_SP - 1)
         uc.hook_add(unicorn.UC_HOOK_INSN, self.on_in, None, 1, 0,
                     X.UC_X86_INS_IN)
         uc.hook_add(unicorn.UC_HOOK_INSN, self.on_out, None, 1, 0,
@@ -1159,22 +1156,6 @@ class Program:
         return self.sym.get("$" + name)
 
     # ----- hooks ---------------------------------------------------------
-    def on_write(self, uc, access, address, size, value, user):
-        for k in range(size):
-            self.written.add(address + k)
-
-    def on_read(self, uc, access, address, size, value, user):
-        # the frame below the entry SP holds nothing the input may read
-        # before it wrote it (an uninitialized local)
-        if self.stop:
-            return
-        for k in range(size):
-            if address + k not in self.written:
-                self.stop = ("void", "reads the stack below the entry SP "
-                             "before writing it")
-                uc.emu_stop()
-                return
-
     def on_intr(self, uc, intno, user):
         self.stop = ("fault", "divide" if intno == 0 else "interrupt %d" %
                      intno)
@@ -1216,6 +1197,10 @@ class Program:
             self.stop = ("cap",)
             self.uc.emu_stop()
             raise Stop()
+        if self.help_fix:
+            # the return address of _HELP_ is not left below the stack
+            self.uc.mem_write(*self.help_fix)
+            self.help_fix = None
         # what the previous instruction left
         if self.pending:
             kind, val = self.pending
@@ -1401,6 +1386,12 @@ class Program:
     def enter_stub(self, off):
         name, far, kind = self.stub_at[off]
         if kind == "help":
+            a = self.reg("SS") * 16 + self.reg("SP")
+            seg = self.reg("SS")
+            img = self.images.get(seg)
+            if img is not None:
+                k = a - seg * 16
+                self.help_fix = (a, bytes(img[k:k + (4 if far else 2)]))
             return
         self.undef = set(ALL_FLAGS)
         if kind in ("library", "float", "math"):
@@ -1505,21 +1496,23 @@ class Program:
         self.stale = set()
         self.stale_all()
         self.dx_imul = self.dx_overflow = False
-        # memory: clean what the last run wrote, then the entry state
-        old = getattr(self, "written", set())
-        self.written = set()
-        for a in old:
-            if a < 0xE0000:
-                uc.mem_write(a, b"\0")
-        ds = DATA_SEG * 16
-        uc.mem_write(ds + DATA_BASE, bytes(self.data))
-        for off, chunk in state["data"]:
-            uc.mem_write(ds + off, chunk)
+        self.help_fix = None
+        # memory: the segments a function can reach, from the entry state
         ss = state["regs"]["SS"]
+        images = {DATA_SEG: bytearray(0x10000), ss: bytearray(0x10000),
+                  FAR_SEG: bytearray(0x10000)}
+        d = images[DATA_SEG]
+        d[DATA_BASE:DATA_BASE + len(self.data)] = self.data
+        for off, chunk in state["data"]:
+            d[off:off + len(chunk)] = chunk
         stack = bytearray(state["stack"])
         stack[0:2] = self.trap.to_bytes(2, "little")
-        uc.mem_write(ss * 16 + ENTRY_SP - DEAD_BELOW,
-                     bytes(DEAD_BELOW) + bytes(stack))
+        st = images[ss]
+        st[ENTRY_SP - DEAD_BELOW:ENTRY_SP] = state["dead"]
+        st[ENTRY_SP:ENTRY_SP + len(stack)] = stack
+        self.images = images
+        for seg, img in images.items():
+            uc.mem_write(seg * 16, bytes(img))
         self.set_reg("CS", CODE_SEG)
         for r, v in state["regs"].items():
             self.set_reg(r, v)
@@ -1528,7 +1521,6 @@ class Program:
             uc.reg_write(X.UC_X86_REG_FPCW, 0x037F)
             uc.reg_write(X.UC_X86_REG_FPSW, 0)
             uc.reg_write(X.UC_X86_REG_FPTAG, 0xFFFF)
-        self.written = set()
         start = self.offset_of(entry)
         try:
             uc.emu_start(CODE_SEG * 16 + start, CODE_SEG * 16 + self.trap,
@@ -1556,15 +1548,20 @@ class Program:
                     ignore.add(r)
             if self.dx_imul:
                 ignore.add("DX")
-        ss = state["regs"]["SS"] * 16
-        dead = range(ss + ENTRY_SP - DEAD_BELOW, ss + ENTRY_SP)
-        ds = DATA_SEG * 16
-        scratch = range(ds + self.vars_end, ds + self.data_end + 16)
+        ss = state["regs"]["SS"]
         mem = {}
-        for a in self.written:
-            if a in dead or a in scratch or a >= 0xE0000:
-                continue
-            mem[a] = self.uc.mem_read(a, 1)[0]
+        for seg in self.images:
+            img = bytearray(self.uc.mem_read(seg * 16, 0x10000))
+            if seg == ss:
+                # the frame below the entry SP, and the return address,
+                # which differs between the two programs
+                img[ENTRY_SP - DEAD_BELOW:ENTRY_SP + 2] = \
+                    bytes(DEAD_BELOW + 2)
+            if seg == DATA_SEG:
+                # the scratch of the run-time routines and the "@" constants
+                img[self.vars_end:self.data_end + 16] = \
+                    bytes(self.data_end + 16 - self.vars_end)
+            mem[seg] = bytes(img)
         fpu = None
         if self.uses_fpu:
             sw = self.uc.reg_read(X.UC_X86_REG_FPSW)
@@ -1624,8 +1621,9 @@ def entry_state(seed, prog, large, var_ranges):
             chunk += word().to_bytes(2, "little") if rnd.random() < 0.7 \
                 else bytes([rnd.randrange(256), rnd.randrange(256)])
         data.append((lo, bytes(chunk[:hi - lo])))
+    dead = rnd.getrandbits(8 * DEAD_BELOW).to_bytes(DEAD_BELOW, "little")
     return {"seed": seed, "regs": regs, "flags": flags, "stack": stack,
-            "data": data}
+            "data": data, "dead": dead}
 
 
 def variable_ranges(prog, src):
@@ -1691,16 +1689,14 @@ def first_difference(a, b, sp_extra):
                     (r, v, sb["regs"][r], " (less %d)" % sp_extra
                      if r == "SP" and sp_extra else ""), None, None)
     ma, mb = sa["mem"], sb["mem"]
-    addrs = sorted(set(ma) | set(mb))
-    for addr in addrs:
-        x, y = ma.get(addr), mb.get(addr)
-        if x is None:
-            x = sa["initial"](addr)
-        if y is None:
-            y = sb["initial"](addr)
-        if x != y:
-            return ("memory %05X (%s): the input leaves %02X, the output "
-                    "%02X" % (addr, sa["where"](addr), x, y), None, None)
+    for seg in sorted(ma):
+        x, y = ma[seg], mb.get(seg)
+        if x == y or y is None:
+            continue
+        k = next(i for i in range(len(x)) if x[i] != y[i])
+        addr = seg * 16 + k
+        return ("memory %05X (%s): the input leaves %02X, the output "
+                "%02X" % (addr, sa["where"](addr), x[k], y[k]), None, None)
     if sa["fpu"] != sb["fpu"]:
         return ("the 8087 stack at the return: the input %s, the output "
                 "%s" % (sa["fpu"], sb["fpu"]), None, None)
@@ -1933,24 +1929,6 @@ class Check:
                     name = ln.ops[0].strip()
                     self.argbytes[name] = min(self.argbytes.get(name, n), n)
 
-    def initial(self, state):
-        ds = DATA_SEG * 16
-        ss = state["regs"]["SS"] * 16
-        chunks = state["data"]
-        data = self.p_in.data
-
-        def at(addr):
-            for lo, chunk in chunks:
-                if ds + lo <= addr < ds + lo + len(chunk):
-                    return chunk[addr - ds - lo]
-            st = ss + ENTRY_SP
-            if st <= addr < st + len(state["stack"]):
-                return state["stack"][addr - st]
-            if ds + DATA_BASE <= addr < ds + DATA_BASE + len(data):
-                return data[addr - ds - DATA_BASE]
-            return 0
-        return at
-
     def where(self, addr):
         ds = DATA_SEG * 16
         best = None
@@ -1994,10 +1972,8 @@ class Check:
             b = self.p_out.run(name, st, cap, calls_in, self.argbytes)
             trace_out = list(self.p_out.trace)
             compared += 1
-            init = self.initial(st)
             for o in (a, b):
                 if o[0] == "ret":
-                    o[1]["initial"] = init
                     o[1]["where"] = self.where
             d = first_difference(a, b, sp_extra)
             if d:
@@ -2105,19 +2081,20 @@ def check_files(in_path, out_path, words, states=24, seed=1, quiet=False,
             out.write("data: %s\n" % p)
             bad += 1
         names = [only] if only else ck.src_in.functions
-        total = 0
+        total = voids = 0
         for name in names:
             compared, void, d = ck.function(name)
             total += compared
+            voids += void
             if d:
                 bad += 1
                 report_difference(ck, name, d, out)
             elif not quiet:
                 out.write("%s: equivalent on %d states%s\n" % (
                     name, compared, (" (%d void)" % void) if void else ""))
-        out.write("%d functions, %d states compared: %s\n" % (
-            len(names), total, "%d difference%s" % (bad, "" if bad == 1
-                                                   else "s")
+        out.write("%d functions, %d states compared%s: %s\n" % (
+            len(names), total, (", %d void" % voids) if voids else "",
+            "%d difference%s" % (bad, "" if bad == 1 else "s")
             if bad else "no difference"))
         return 1 if bad else 0
     finally:

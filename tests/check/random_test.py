@@ -23,6 +23,8 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tools"))
 import gen_asm  # noqa: E402
+sys.path.insert(0, os.path.join(HERE, "..", "equiv"))
+import equiv_check  # noqa: E402
 
 SWITCHES = "ACEFHIJMPRST17"
 
@@ -47,12 +49,39 @@ def cleanup_list(text):
             -1 not in v}
 
 
+def init_locals(text, rnd):
+    """Stores into every local word after a function's frame is made: the
+    generators read locals they never wrote, which says nothing about the
+    optimizer (the checker voids such a sample)."""
+    lines = text.split("\r\n")
+    out = []
+    for k, l in enumerate(lines):
+        out.append(l)
+        m = re.match(r"^ SUB SP,(\d+)$", l)
+        if m and k >= 2 and lines[k - 1] == " MOV BP,SP" and \
+                re.match(r"^\w+: PUSH BP$", lines[k - 2]):
+            for off in range(2, int(m.group(1)) + 1, 2):
+                out.append(" MOV WORD [BP-%d],%d" % (
+                    off, rnd.choice([0, 1, 2, 5, 10, -1, 100])))
+    return "\r\n".join(out)
+
+
+def program(seed, lines, large, rnd):
+    kind = ("gen", "own", "strength")[seed % 3]
+    if kind == "gen":
+        buf = io.BytesIO()
+        gen_asm.Generator(buf, lines, seed, large).run()
+        text = buf.getvalue().decode("ascii")
+    else:
+        text = equiv_check.own_program(seed, large, 6,
+                                       None if kind == "own" else kind)
+    return kind, init_locals(text, rnd)
+
+
 def one(tpx, tool, seed, lines, work):
     rnd = random.Random(seed)
     large = rnd.random() < 0.3
-    buf = io.BytesIO()
-    gen_asm.Generator(buf, lines, seed, large).run()
-    text = buf.getvalue().decode("ascii")
+    kind, text = program(seed, lines, large, rnd)
     on = [c for c in SWITCHES if rnd.random() < 0.5]
     if large:
         on.append("B")
@@ -84,13 +113,18 @@ def one(tpx, tool, seed, lines, work):
         return "skip", "seed %d %s: %s" % (seed, words, report)
     funcs = sum(1 for l in text.split("\r\n") if re.match(r"^\w+: PUSH BP",
                                                           l))
+    m = re.search(r"(\d+) states compared", report)
+    states = int(m.group(1)) if m else 0
     if rc == 0:
-        return "pass", funcs
+        return "pass", (funcs, states)
     if rc == 1 and "P" in on:
         w2 = [re.sub("P", "", w) if w.startswith("+") else w for w in words]
         rc2, _ = check([w for w in w2 if w != "+"])
         if rc2 == 0:
-            return "p", funcs
+            return "p", (funcs, states)
+    if rc == 2 and "IN.ASM" in report.split(":")[1]:
+        # the generator wrote a line no assembler takes
+        return "skip", "seed %d: input refused: %s" % (seed, report.strip())
     if seed in KNOWN_FAILURES:
         return "known", "seed %d: %s" % (seed, KNOWN_FAILURES[seed])
     return "fail", "seed %d switches %s:\n%s" % (seed, " ".join(words),
@@ -107,7 +141,7 @@ def main():
     a = ap.parse_args()
     tpx, tool = os.path.abspath(a.tpx), os.path.abspath(a.tool)
     counts = {"pass": 0, "fail": 0, "skip": 0, "p": 0, "known": 0}
-    funcs = 0
+    funcs = states = 0
     with tempfile.TemporaryDirectory() as work:
         with concurrent.futures.ThreadPoolExecutor(
                 max(2, min(8, os.cpu_count() or 2))) as pool:
@@ -116,14 +150,15 @@ def main():
                 lambda s: one(tpx, tool, s, a.lines, work), seeds))
     for kind, info in results:
         counts[kind] += 1
-        if isinstance(info, int):
-            funcs += info
-        elif kind != "skip" or True:
+        if isinstance(info, tuple):
+            funcs += info[0]
+            states += info[1]
+        else:
             print(info)
-    print("random: %d files, %d functions; %d differences from switch P's "
+    print("random: %d files, %d functions, %d states compared; %d differences from switch P's "
           "assumption that pointers never point to themselves (expected); "
-          "%d known failures; %d files tpx refused" % (
-              a.files, funcs, counts["p"], counts["known"], counts["skip"]))
+          "%d known failures; %d files skipped" % (
+              a.files, funcs, states, counts["p"], counts["known"], counts["skip"]))
     passed = counts["pass"] + counts["p"] + counts["known"]
     print("%d passed, %d failed" % (passed, counts["fail"]))
     return 1 if counts["fail"] else 0
