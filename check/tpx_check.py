@@ -44,7 +44,10 @@ the only place where the checker assumes them:
      taken), and, after a call of a program function, none but AX and DX
      (with +B also SI and ES); after _SWITCH none.  The input reading such
      a register voids the sample, and a return hands back only the result
-     registers loaded since.
+     registers loaded since, and only those that every path into the
+     return loaded (at a label the paths merge; at a compiler label, one
+     without a leading "_", values go on but no later jump hands them on;
+     a loop head carries nothing).
   3. After a word IMUL, DX is the sign extension of the product: when the
      product overflowed, the input reading DX voids the sample, and a return
      after it does not hand DX back (the optimizer may write MUL there).
@@ -71,7 +74,9 @@ the only place where the checker assumes them:
   8. The stack below the entry SP holds the same seeded bytes in both
      runs (what an uninitialized local reads); the return address a call
      of _HELP_ leaves there is put back.
-  9. Shift counts above 31 are void (the 8086 does not mask the count as
+  9. The direction flag is clear at the function's entry (and the
+     routines keep it so).
+  10. Shift counts above 31 are void (the 8086 does not mask the count as
      the emulated processor does).
 
 Entry states: registers, flags, twelve argument words on the stack and the
@@ -546,9 +551,10 @@ class Translator:
                                   "cannot evaluate" % t)
             self.sym(body)
             ref = self.pool_ref(body)
+            # the constant lives in the code, where no store reaches it
             if mnem in ("LES", "LDS"):
-                return "[%s]" % ref
-            return "word [%s%s]" % (ref, "+2" if second else "")
+                return "[CS:%s]" % ref
+            return "word [CS:%s%s]" % (ref, "+2" if second else "")
         if NUM_RE.match(t) or re.match(r"^'.'$", t) or \
                 re.match(r"^[-+]?[0-9]", t):
             return self.expr(t, line)
@@ -786,6 +792,9 @@ class Translator:
         out.append(("tpxck_trap: hlt", None))
         out.append(("tpxck_stubs:", None))
         out += [(t, None) for t in self.stub_text]
+        for name, k in sorted(self.pool.items(), key=lambda kv: kv[1]):
+            out.append(("tpxck_pool%d: dw $%s, 0x%04X" % (
+                k, name, self.seg_of(name)), None))
         out.append(("tpxck_stubs_end:", None))
         out.append(("section data follows=code vstart=0x%X align=16" %
                     DATA_BASE, None))
@@ -800,9 +809,6 @@ class Translator:
         out.append(("align 2, db 0", None))
         out.append(("tpxck_scratch:", None))
         out.append(("tpxck_ftemp: times 16 db 0", None))
-        for name, k in sorted(self.pool.items(), key=lambda kv: kv[1]):
-            out.append(("tpxck_pool%d: dw $%s, 0x%04X" % (
-                k, name, self.seg_of(name)), None))
         out.append(("tpxck_data_end:", None))
         return out
 
@@ -1071,6 +1077,122 @@ def make_info(ln, src, call_macro, ret_macro):
     return i
 
 
+def return_registers(src, large):
+    """For each return of the input (by line number): the result registers
+    (AX, DX, and with +B SI and ES) that every path reaching it loaded.  At
+    a label that jumps reach the paths merge; at a compiler label (no
+    leading "_") the values go on but no later jump hands them on; a loop
+    head carries nothing; a LINE ends every value."""
+    halves2 = {"AX": ("AL", "AH"), "DX": ("DL", "DH")}
+    every = {"AL", "AH", "DL", "DH", "SI", "ES"}
+    entries = set(src.functions)
+    code = [ln for ln in src.code]
+    index = {}
+    for k, ln in enumerate(code):
+        if ln.label:
+            index[ln.label.rstrip(":")] = k
+    jumped = set()
+    for ln in code:
+        m = ln.mnem.upper()
+        if (m in JUMP_READS or m == "JMP") and ln.ops:
+            jumped.add(re.sub(r"^(SHORT|NEAR)\s+", "", ln.ops[0].strip(),
+                              flags=re.I))
+    defined, snaps, reachable, result = set(), {}, True, {}
+    barrier = set()
+
+    def note(target, state):
+        state = state - barrier
+        if target in snaps:
+            snaps[target] &= state
+        else:
+            snaps[target] = set(state)
+
+    def load(reg):
+        for h in halves2.get(reg, (reg,)):
+            barrier.discard(h)
+        if reg in halves2:
+            defined.update(halves2[reg])
+        elif reg in every:
+            defined.add(reg)
+
+    for k, ln in enumerate(code):
+        name = ln.label.rstrip(":")
+        if name in entries:
+            defined, snaps, reachable = set(), {}, True
+            barrier = set()
+        elif name:
+            came = [snaps.pop(name)] if name in snaps else []
+            if came:
+                merged = came[0]
+                defined = (defined & merged) if reachable else set(merged)
+                barrier &= defined
+                if not name.startswith("_"):
+                    barrier = set(defined)
+            elif not reachable or name in jumped:
+                defined = set()
+            reachable = True
+        if not reachable or not ln.mnem:
+            continue
+        m = ln.mnem.upper()
+        ops = [o.strip().upper() for o in ln.ops]
+        if m == "_CALL":
+            m = "CALL"
+        if m in ("_RET", "LRET"):
+            m = "RET"
+        if m == "LINE":
+            defined = set()
+        elif m in ("MOV", "LEA", "LES", "POP") and ops:
+            load(ops[0])
+            if m == "LES":
+                load("ES")
+        elif m in ("XOR", "SUB") and len(ops) == 2 and ops[0] == ops[1]:
+            load(ops[0])
+        elif m in ("MUL", "IMUL", "DIV", "IDIV") and len(ops) == 1:
+            load("AX")
+            if not byte_operand(ops[0]):
+                load("DX")
+        elif m == "CWD":
+            load("DX")
+        elif m == "CBW":
+            load("AX")
+        elif m in ("CALL", "LCALL"):
+            target = ops[0] if ops else ""
+            if target == "_SWITCH":
+                j = k + 1
+                labels = []
+                while j < len(code) and code[j].mnem.upper() == "DW":
+                    labels += [o.strip() for o in code[j].ops
+                               if IDENT_RE.fullmatch(o.strip()) and
+                               not NUM_RE.match(o.strip())]
+                    j += 1
+                for lab in labels:
+                    note(lab, set())
+                defined = set()
+                reachable = False
+            elif target.startswith("_"):
+                defined = set(every)
+            else:
+                defined = {"AL", "AH", "DL", "DH"}
+                if large:
+                    defined |= {"SI", "ES"}
+        elif m in JUMP_READS or m == "JMP":
+            t = re.sub(r"^(SHORT|NEAR)\s+", "", ln.ops[0].strip(),
+                       flags=re.I) if ln.ops else ""
+            if index.get(t, -1) > k:
+                note(t, defined)
+            elif m != "JMP":
+                defined = set()
+            if m == "JMP":
+                reachable = False
+        elif m == "RET":
+            regs = {r for r in ("SI", "ES") if r in defined}
+            regs |= {w for w, hs in halves2.items()
+                     if all(h in defined for h in hs)}
+            result[ln.no] = regs
+            reachable = False
+    return result
+
+
 # ----- running a program -----------------------------------------------------
 
 class Stop(Exception):
@@ -1131,6 +1253,7 @@ class Program:
                     ("$" + name) in self.sym:
                 self.word_vars.append(self.sym["$" + name])
         self.word_vars.sort()
+        self.returns = return_registers(src, large) if not is_output else {}
         self.uses_fpu = any(i.mnem.startswith("F") and i.mnem != "FWAIT"
                             for i in self.info.values()) or \
             any(k in ("float", "math") for _, _, k in self.stub_at.values())
@@ -1261,10 +1384,11 @@ class Program:
                 # into a function of the file: it starts afresh
                 self.stale_all()
                 self.depth += 1
-        elif inf.effect == "ret" and self.depth == 0 and \
-                self.read_word(self.reg("SS"), self.reg("SP")) != self.trap:
-            self.void("line %d returns to an address that is not the "
-                      "caller's" % inf.no)
+        elif inf.effect == "ret" and self.depth == 0:
+            self.ret_line = inf.no
+            if self.read_word(self.reg("SS"), self.reg("SP")) != self.trap:
+                self.void("line %d returns to an address that is not the "
+                          "caller's" % inf.no)
         elif inf.effect == "ret" and self.depth > 0:
             # back from a function of the file: AX and DX hold what it
             # left there, no other register holds a value
@@ -1438,7 +1562,8 @@ class Program:
             if name.startswith("_"):
                 regs = {r: self.reg(r) for r in
                         ("AX", "BX", "CX", "DX", "SI", "DI")
-                        if not (halves(r) & self.stale)}
+                        if not (halves(r) & self.stale) and
+                        not (r == "DX" and self.dx_overflow)}
         if nbytes is None:
             nbytes = self.argbytes.get(name, 0)
         args = tuple(self.read_word(ss, sp + rs + 2 * j)
@@ -1489,6 +1614,7 @@ class Program:
         self.events = []
         self.port_reads = {}
         self.pending = None
+        self.ret_line = None
         self.depth = 0
         self.input_calls = input_calls
         self.argbytes = argbytes or {}
@@ -1548,6 +1674,10 @@ class Program:
                     ignore.add(r)
             if self.dx_imul:
                 ignore.add("DX")
+            loaded = self.returns.get(self.ret_line)
+            if loaded is not None:
+                ignore |= {r for r in ("AX", "DX", "SI", "ES")
+                           if r not in loaded}
         ss = state["regs"]["SS"]
         mem = {}
         for seg in self.images:
@@ -1608,8 +1738,7 @@ def entry_state(seed, prog, large, var_ranges):
     regs = {r: word() for r in ("AX", "BX", "CX", "DX", "SI", "DI", "BP")}
     regs.update({"DS": DATA_SEG, "SS": ss, "SP": ENTRY_SP,
                  "ES": rnd.choice([DATA_SEG, ss, FAR_SEG])})
-    flags = (rnd.randrange(0x10000) & 0x8D5) | \
-        (0x400 if rnd.random() < 0.3 else 0) | 0x2
+    flags = (rnd.randrange(0x10000) & 0x8D5) | 0x2
     ret = prog.trap.to_bytes(2, "little")
     if large:
         ret += CODE_SEG.to_bytes(2, "little")
