@@ -37,7 +37,9 @@ the only place where the checker assumes them:
      than one for OF, ...) the flag has no value.  An instruction that reads
      a flag without a value voids the sample when the input does it, and is
      a miscompile when the output does it.  Run-time routines that answer in
-     the flags (_FCMP, _FCMPKEEP, _FIS) set CF, ZF, SF, PF and AF.
+     the flags (_FCMP, _FCMPKEEP, _FIS) set CF, ZF, SF, PF and AF; a compare
+     of a NaN (unordered) is void, since the expansion's mirrored jump
+     treats it otherwise.
   2. Registers are not handed on across statements: no register holds a
      value the input may read at the function's entry, after a LINE
      directive, after leaving a loop (a backward conditional jump not
@@ -65,7 +67,8 @@ the only place where the checker assumes them:
   6. Constants of the data segment (strings "__n" and reals "_Fn") are
      never written, so folding equal ones together (switch F) is sound;
      every other data label is a variable whose initial bytes are part of
-     the program.  The data part of the output must give every label of the
+     the program, except _FTEMP, the scratch of the 8087 code, which is not
+     compared.  The data part of the output must give every label of the
      input its bytes (a folded constant the same bytes, a variable its own
      bytes that no other label shares).
   7. With switch S, a function of the stack clean-up list takes its
@@ -76,7 +79,9 @@ the only place where the checker assumes them:
      of _HELP_ leaves there is put back.
   9. The direction flag is clear at the function's entry (and the
      routines keep it so).
-  10. Shift counts above 31 are void (the 8086 does not mask the count as
+  10. A word string operation at offset FFFF is void (the 8086 wraps the
+     word within the segment, the emulated processor does not).
+  11. Shift counts above 31 are void (the 8086 does not mask the count as
      the emulated processor does).
 
 Entry states: registers, flags, twelve argument words on the stack and the
@@ -617,6 +622,9 @@ class Translator:
         if mnem in ("DB", "DW", "DD"):
             return "%s %s" % (mnem.lower(), ", ".join(
                 self.expr(o, line) for o in ops))
+        if mnem in ("FSTSW", "FSTCW", "FINIT", "FCLEX", "FSTENV", "FSAVE"):
+            # the assembler's WAIT prefix would make two instructions of one
+            mnem = "FN" + mnem[1:]
         if mnem in FP_NOOPERAND and not ops:
             return "db " + FP_NOOPERAND[mnem]
         if mnem in FP_NO_WAIT:
@@ -866,7 +874,7 @@ class Info:
 
     __slots__ = ("no", "mnem", "ops", "reads", "writes", "fread", "effect",
                  "bits", "call", "far", "target", "line_before", "text",
-                 "next_off", "cleans", "indirect")
+                 "next_off", "cleans", "indirect", "wordstring")
 
     def __init__(self):
         self.reads = set()
@@ -880,6 +888,7 @@ class Info:
         self.line_before = False
         self.cleans = None
         self.indirect = False
+        self.wordstring = False
 
 
 def regs_of(op):
@@ -933,6 +942,9 @@ def make_info(ln, src, call_macro, ret_macro):
     ops = ln.ops
     i.mnem = m
     i.ops = ops
+    i.wordstring = bool(re.match(r"^(MOVS|STOS|LODS|CMPS|SCAS)W$",
+                                 (ln.field.strip().upper()
+                                  if m.startswith("REP") else m)))
     if ops and any(byte_operand(o) for o in ops[:2]):
         i.bits = 8
     if m in ("CALL", "LCALL"):
@@ -1349,6 +1361,13 @@ class Program:
             self.uc.emu_stop()
             raise Stop()
         self.trace.append(inf.no)
+        if inf.wordstring and (self.reg("DI") == 0xFFFF or
+                               self.reg("SI") == 0xFFFF):
+            # a word at offset FFFF: the 8086 wraps it within the segment,
+            # the emulated processor does not
+            self.stop = ("void", "a word string operation at offset FFFF")
+            self.uc.emu_stop()
+            raise Stop()
         if inf.indirect and not self.is_output:
             # code addresses differ between the two programs: a jump or
             # call through a register or memory means nothing to compare
@@ -1521,6 +1540,12 @@ class Program:
         if kind in ("library", "float", "math"):
             if name in FLAG_ROUTINES:
                 self.undef = {"O"}
+            if name in FLAG_ROUTINES or name == "_FNOT":
+                if any(self.fp_nan(k) for k in range(2 if name in (
+                        "_FCMP", "_FCMPKEEP") else 1)):
+                    self.stop = ("void", "a compare of a NaN (unordered)")
+                    self.uc.emu_stop()
+                    raise Stop()
             if not self.is_output:
                 if kind == "library":
                     for text in (LIBRARY[name][1] if self.large and
@@ -1592,6 +1617,11 @@ class Program:
                 if self.large:
                     self.stale -= {"SI", "ES"}
                 self.dx_imul = self.dx_overflow = False
+
+    def fp_nan(self, k):
+        top = (self.uc.reg_read(X.UC_X86_REG_FPSW) >> 11) & 7
+        mant, exp = self.uc.reg_read(X.UC_X86_REG_FP0 + ((top + k) & 7))
+        return (exp & 0x7FFF) == 0x7FFF and (mant & ((1 << 63) - 1)) != 0
 
     def read_word(self, seg, off):
         a = seg * 16 + (off & 0xFFFF)
@@ -1688,9 +1718,12 @@ class Program:
                 img[ENTRY_SP - DEAD_BELOW:ENTRY_SP + 2] = \
                     bytes(DEAD_BELOW + 2)
             if seg == DATA_SEG:
-                # the scratch of the run-time routines and the "@" constants
+                # the scratch of the run-time routines and of the 8087 code
                 img[self.vars_end:self.data_end + 16] = \
                     bytes(self.data_end + 16 - self.vars_end)
+                ft = self.sym.get("$_FTEMP")
+                if ft is not None:
+                    img[ft:ft + 8] = bytes(8)
             mem[seg] = bytes(img)
         fpu = None
         if self.uses_fpu:
@@ -1767,7 +1800,7 @@ def variable_ranges(prog, src):
             prog.sym["tpxck_extern"]
         if src.data_labels[name][0].mnem.upper() == "EQU":
             continue
-        if not is_constant_label(name) and nxt > off:
+        if not is_constant_label(name) and nxt > off and name != "_FTEMP":
             out.append((off, nxt))
     if prog.sym["tpxck_vars_end"] > prog.sym["tpxck_extern"]:
         out.append((prog.sym["tpxck_extern"], prog.sym["tpxck_vars_end"]))
@@ -2100,6 +2133,11 @@ class Check:
             cap = 2 * self.p_in.steps + 2000
             b = self.p_out.run(name, st, cap, calls_in, self.argbytes)
             trace_out = list(self.p_out.trace)
+            if b[0] == "void":
+                # the output met what the emulator cannot judge
+                void += 1
+                self.voids[b[1]] = self.voids.get(b[1], 0) + 1
+                continue
             compared += 1
             for o in (a, b):
                 if o[0] == "ret":

@@ -9,11 +9,15 @@ import subprocess
 import sys
 import tempfile
 
-HEAD = " DSEG\r\n_n_ DW 0\r\n_t_ RW 8\r\n CSEG\r\n"
+HEAD = " DSEG\r\n_n_ DW 0\r\n_t_ RW 8\r\n_a_ DQ 0\r\n_b_ DQ 0\r\n" \
+    "_c_ DQ 0\r\n"
 
 
 def body(lines):
-    return HEAD + "".join(" %s\r\n" % l if not l.endswith(":") and
+    # the 8087 code's scratch, as tpx adds it at the end of the data
+    head = HEAD + ("_FTEMP DQ 0\r\n" if any("_FTEMP" in l for l in lines)
+                   else "") + " CSEG\r\n"
+    return head + "".join(" %s\r\n" % l if not l.endswith(":") and
                           ":" not in l.split()[0] else "%s\r\n" % l
                           for l in lines)
 
@@ -125,6 +129,43 @@ CASES = [
      frame("PUSH WORD [BP+6]", "PUSH WORD [BP+4]", "POP AX", "POP CX",
            "ROR AX,CL"),
      ["+E"], 1, "g_: DIFFERS"),
+    # the floating-point routines that switch 7 expands, against 8087 code
+    ("loads, an add and a store expanded",
+     frame("MOV SI,OFFSET _a_", "CALL _FLOADD", "MOV SI,OFFSET _b_",
+           "CALL _FLOADD", "CALL _FADD", "MOV SI,OFFSET _c_",
+           "CALL _FSTORED"),
+     frame("MOV SI,OFFSET _a_", "FLD QWORD [SI]", "MOV SI,OFFSET _b_",
+           "FLD QWORD [SI]", "FADD", "MOV SI,OFFSET _c_",
+           "FSTP QWORD [SI]"), ["+7"], 0, "g_: equivalent on"),
+    ("an add expanded as a subtraction",
+     frame("MOV SI,OFFSET _a_", "CALL _FLOADD", "MOV SI,OFFSET _b_",
+           "CALL _FLOADD", "CALL _FADD", "MOV SI,OFFSET _c_",
+           "CALL _FSTORED"),
+     frame("MOV SI,OFFSET _a_", "FLD QWORD [SI]", "MOV SI,OFFSET _b_",
+           "FLD QWORD [SI]", "FSUB", "MOV SI,OFFSET _c_",
+           "FSTP QWORD [SI]"), ["+7"], 1, "_c_"),
+    ("a compare expanded, its jump mirrored",
+     frame("MOV SI,OFFSET _a_", "CALL _FLOADD", "MOV SI,OFFSET _b_",
+           "CALL _FLOADD", "CALL _FCMP", "JA L1_", "MOV WORD _n_,1",
+           "L1_:"),
+     frame("MOV SI,OFFSET _a_", "FLD QWORD [SI]", "MOV SI,OFFSET _b_",
+           "FLD QWORD [SI]", "FCOMPP", "FSTSW WORD _FTEMP", "PUSH AX",
+           "FWAIT", "MOV AH,BYTE _FTEMP[1]", "SAHF", "POP AX", "JB L1_",
+           "MOV WORD _n_,1", "L1_:"), ["+7", "+T"], 0, "g_: equivalent on"),
+    ("a compare expanded, its jump kept",
+     frame("MOV SI,OFFSET _a_", "CALL _FLOADD", "MOV SI,OFFSET _b_",
+           "CALL _FLOADD", "CALL _FCMP", "JA L1_", "MOV WORD _n_,1",
+           "L1_:"),
+     frame("MOV SI,OFFSET _a_", "FLD QWORD [SI]", "MOV SI,OFFSET _b_",
+           "FLD QWORD [SI]", "FCOMPP", "FSTSW WORD _FTEMP", "PUSH AX",
+           "FWAIT", "MOV AH,BYTE _FTEMP[1]", "SAHF", "POP AX", "JA L1_",
+           "MOV WORD _n_,1", "L1_:"), ["+7", "+T"], 1, "g_: DIFFERS"),
+    ("a pushed real and sqrt_ become FSQRT",
+     frame("MOV SI,OFFSET _a_", "CALL _FLOADD", "CALL _FPUSH",
+           "CALL sqrt_", "ADD SP,8", "MOV SI,OFFSET _c_", "CALL _FSTORED"),
+     frame("MOV SI,OFFSET _a_", "FLD QWORD [SI]", "FSQRT",
+           "MOV SI,OFFSET _c_", "FSTP QWORD [SI]"), ["+7"], 0,
+     "g_: equivalent on"),
     # the stack clean-up of switch S
     ("the called function takes its arguments",
      frame("PUSH WORD [BP+4]", "CALL h_", "ADD SP,2"),
@@ -159,8 +200,8 @@ def main():
                     what, p.returncode, rc, p.stdout))
         # files it cannot handle: the report names the line and the reason
         for what, bad, line in [
-                ("a jump to nowhere", frame("JMP L9_"), 7),
-                ("an unreadable operand", frame("MOV AX,WORD [BP+]"), 7)]:
+                ("a jump to nowhere", frame("JMP L9_"), 10),
+                ("an unreadable operand", frame("MOV AX,WORD [BP+]"), 10)]:
             p = run(tool, work, what, body(LOOP), body(bad), [])
             if p.returncode != 2 or ("line %d" % line) not in p.stdout:
                 failed += 1
