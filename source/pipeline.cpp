@@ -21,6 +21,24 @@ bool is_segment_line(const std::string& s) {
     return s.size() >= 5 && s[0] == ' ' && s.compare(2, 3, "SEG") == 0;
 }
 
+// " CSEG" and nothing more: the header writes it again, so it is dropped.
+// A line that only begins like it (" CSEGMENT", " CSEG X") still opens the
+// code segment, but its text is kept as a code line.
+bool is_plain_segment_line(const std::string& s) {
+    return s.find_first_not_of(' ', 5) == std::string::npos;
+}
+
+// A code line is parsed as text that ends at its first NUL: one that holds
+// a NUL would lose what follows it, so the run stops and names the line.
+// (Data lines are copied byte for byte and keep theirs.)
+void refuse_nul_in_code_line(SourceModel& run, const std::string& s) {
+    if (s.find('\0') == std::string::npos) return;
+    Stream& in = run.stream(INPUT_STREAM);
+    std::string report = "\r\n*** NUL character in line " + std::to_string(in.line_number) +
+                         " of " + in.name + " ***\r\n\a";
+    fatal_text(run, report.c_str());
+}
+
 bool is_public_line(const std::string& s) { return same_prefix(s.c_str(), " PUBLIC", 7); }
 
 // Where the operand field of a normalised line ends: before the comment (the
@@ -105,7 +123,10 @@ Line* next_read_line(SourceModel& run, Line* after) {
         if (stream_read_line(run, s, run.stream(INPUT_STREAM)) == 0) return nullptr;
         if (is_segment_line(s)) {
             run.in_code_segment = s[1] == 'C';
-            if (run.in_code_segment) continue;
+            if (run.in_code_segment) {
+                if (is_plain_segment_line(s)) continue;
+                break;
+            }
         } else if (run.in_code_segment) {
             if (is_public_line(s)) {
                 Stream& header = run.stream(HEADER_STREAM);
@@ -120,6 +141,7 @@ Line* next_read_line(SourceModel& run, Line* after) {
         stream_write_bytes(run, s.data(), s.size(), data);
         stream_write_bytes(run, "\r\n", 2, data);
     }
+    refuse_nul_in_code_line(run, s);
     Line* line = make_record(run, s.c_str(), static_cast<int>(s.size()));
     if (after) after->next = line;
     lowest_level_rewrites(run, line);

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "streams/created_files.h"
 
 namespace tpx {
 
@@ -72,9 +73,9 @@ bool own_handle(const StreamSet& run, int fd) {
            fd != run.setup.error_fd;
 }
 
-// Writes n bytes; on a short write records the error number: the bytes the
-// system wrote when it reports no error code of its own (a full disk or a
-// size limit), its error code otherwise.
+// Writes n bytes; a write that stops short because the disk or the file
+// size limit is full is error 0, "Disk full", however much of the buffer
+// went out before; any other failure is the system's error code.
 bool write_all(StreamSet& run, int fd, const char* data, size_t n) {
     size_t done = 0;
     while (done < n) {
@@ -82,13 +83,13 @@ bool write_all(StreamSet& run, int fd, const char* data, size_t n) {
         if (w < 0) {
             if (errno == EINTR) continue;
             if (errno == ENOSPC || errno == EFBIG || errno == EDQUOT)
-                set_error(run, static_cast<int>(done));
+                set_error(run, 0);
             else
                 set_error(run, dos_error_number(errno));
             return false;
         }
         if (w == 0) {
-            set_error(run, static_cast<int>(done));
+            set_error(run, 0);
             return false;
         }
         done += static_cast<size_t>(w);
@@ -128,20 +129,41 @@ void create_in_place(StreamSet& run, Stream& s) {
     s.handle = fd;
 }
 
+// Every temporary name the counter can give.
+constexpr long TEMPORARY_NAMES = 65536;
+
 void create_temporary(StreamSet& run, Stream& s) {
-    for (;;) {
+    for (long tries = 0;; ++tries) {
         int fd = ::open(s.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
             s.handle = fd;
             s.created_file = true;
+            s.created_slot = note_created_file(s.name.c_str());
             return;
         }
         if (errno != EEXIST) {
             set_name_error(run, s.name);
             file_error(run, "Error creating output file: ", s);
         }
+        // Every name is taken: the counter has gone once round them all.
+        if (tries + 1 >= TEMPORARY_NAMES) {
+            set_error(run, 5);
+            file_error(run, "Error creating output file: ", s);
+        }
         s.name = temp_name(run);  // taken by someone else: the next number
     }
+}
+
+// A file to write the output into before it goes to its final name: in the
+// temporary folder (the T word), for an output that is copied into place.
+std::string staging_pattern(StreamSet& run, const std::string& target, bool beside) {
+    if (beside) return target + ".$TPX$XXXXXX";
+    std::string folder = run.options.temp_prefix;
+    if (folder.empty()) {
+        const char* tmp = std::getenv("TMPDIR");
+        folder = tmp && *tmp ? std::string(tmp) + "/" : std::string("/tmp/");
+    }
+    return folder + "$TPXOUT$XXXXXX";
 }
 
 void create_replacement(StreamSet& run, Stream& s) {
@@ -152,7 +174,17 @@ void create_replacement(StreamSet& run, Stream& s) {
         create_in_place(run, s);
         return;
     }
-    std::string pattern = target + ".$TPX$XXXXXX";
+    // A file the user could not open for writing is not replaced either.
+    if (exists && ::access(target.c_str(), W_OK) != 0) {
+        set_name_error(run, target);
+        file_error(run, "Error creating output file: ", s);
+    }
+    // A folder the user cannot write, or a file with other names (hard
+    // links): the output is made elsewhere and copied into the file itself.
+    std::string folder = folder_of(target);
+    bool folder_writable = ::access(folder.empty() ? "." : folder.c_str(), W_OK) == 0;
+    s.copy_on_commit = exists && (!folder_writable || old.st_nlink > 1);
+    std::string pattern = staging_pattern(run, target, !s.copy_on_commit);
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
     int fd = ::mkstemp(buf.data());
@@ -160,9 +192,12 @@ void create_replacement(StreamSet& run, Stream& s) {
         set_name_error(run, target);
         file_error(run, "Error creating output file: ", s);
     }
+    s.pending_slot = note_created_file(buf.data());
     // The new file takes the place of the old one: it keeps its permissions
     // (and, where allowed, its owner).
-    if (exists) {
+    if (s.copy_on_commit) {
+        ::fchmod(fd, 0600);
+    } else if (exists) {
         ::fchmod(fd, old.st_mode & 07777);
         if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
             // Not allowed for this user: the file stays the user's own.
@@ -188,9 +223,11 @@ void write_buffer(StreamSet& run, Stream& s) {
 StreamSet::StreamSet(const RunSetup& s) : setup(s) {}
 
 StreamSet::~StreamSet() {
+    // Whatever ended the run, no file it created stays behind.
     for (Stream& st : streams) {
         stream_abandon_output(st);
         if ((st.mode & MODE_OPEN) && own_handle(*this, st.handle)) ::close(st.handle);
+        stream_delete_file(*this, st);
     }
     if (own_handle(*this, orphan_handle)) ::close(orphan_handle);
 }
@@ -208,6 +245,9 @@ void stream_init(StreamSet& run, Stream& s, const std::string& name, int kilobyt
     s.position = 0;
     s.count = 0;
     s.ended = false;
+    s.after_cr = false;
+    s.line_ends = 0;
+    s.line_number = 0;
 }
 
 void stream_retarget(StreamSet& run, Stream& s, const std::string& name) {
@@ -219,11 +259,15 @@ void stream_retarget(StreamSet& run, Stream& s, const std::string& name) {
             stream_close_input(run, s);
         }
     }
+    stream_delete_file(run, s);  // a file of this run under the old name goes
     s.name = name;
     s.mode = 0;
     s.count = 0;
     s.position = 0;
     s.ended = false;
+    s.after_cr = false;
+    s.line_ends = 0;
+    s.line_number = 0;
     s.temporary = false;
     s.created_file = false;
 }
@@ -321,6 +365,9 @@ void stream_to_reading(StreamSet& run, Stream& s) {
 
 void stream_rewind(StreamSet& run, Stream& s) {
     s.ended = false;
+    s.after_cr = false;
+    s.line_ends = 0;
+    s.line_number = 0;
     if (s.mode & MODE_MEMORY) {
         s.count = s.position;
         s.position = 0;
@@ -351,6 +398,7 @@ int stream_read_line(StreamSet& run, std::string& line, Stream& s) {
     for (;;) {
         if (s.count == 0 && !refill(run, s)) {
             // The input ends: a last line without its LF still counts.
+            s.line_number = s.line_ends + 1;
             if (nonblank) return static_cast<int>(line.size());
             line.clear();
             return 0;
@@ -363,13 +411,20 @@ int stream_read_line(StreamSet& run, std::string& line, Stream& s) {
             continue;
         }
         --s.count;
+        bool lf_after_cr = c == '\n' && s.after_cr;
+        s.after_cr = false;
         switch (c) {
-        case '\r': break;
+        case '\r':
         case '\n':
+            // CR LF, LF and a CR alone each end a line.
+            if (lf_after_cr) break;
+            s.after_cr = c == '\r';
+            ++s.line_ends;
             if (!nonblank) {
                 line.clear();
                 break;
             }
+            s.line_number = s.line_ends;
             return static_cast<int>(line.size());
         case '\t': line.push_back(' '); break;
         case ' ': line.push_back(' '); break;
@@ -409,7 +464,38 @@ void stream_delete_file(StreamSet&, Stream& s) {
     if (s.created_file) {
         ::unlink(s.name.c_str());
         s.created_file = false;
+        forget_created_file(s.created_slot);
+        s.created_slot = -1;
     }
+}
+
+// Copies the finished output into the file itself (which keeps its links,
+// owner and mode), then removes the staging file.
+static void copy_into_place(StreamSet& run, Stream& s) {
+    int in = ::open(s.pending_name.c_str(), O_RDONLY | O_CLOEXEC);
+    int out = in < 0 ? -1 : ::open(s.final_target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (in < 0 || out < 0) {
+        set_name_error(run, s.final_target);
+        if (in >= 0) ::close(in);
+        file_error(run, "Error creating output file: ", s);
+    }
+    char block[1 << 16];
+    for (;;) {
+        ssize_t n = ::read(in, block, sizeof block);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        if (!write_all(run, out, block, static_cast<size_t>(n))) {
+            ::close(in);
+            ::close(out);
+            file_error(run, "Error writing output file: ", s);
+        }
+    }
+    ::close(in);
+    if (::close(out) != 0) {
+        set_error(run, dos_error_number(errno));
+        file_error(run, "Error closing output file: ", s);
+    }
+    ::unlink(s.pending_name.c_str());
 }
 
 void stream_commit_output(StreamSet& run, Stream& s) {
@@ -421,10 +507,14 @@ void stream_commit_output(StreamSet& run, Stream& s) {
     }
     s.handle = -1;
     s.mode = 0;
-    if (::rename(s.pending_name.c_str(), s.final_target.c_str()) != 0) {
+    if (s.copy_on_commit) {
+        copy_into_place(run, s);
+    } else if (::rename(s.pending_name.c_str(), s.final_target.c_str()) != 0) {
         set_error(run, dos_error_number(errno));
         file_error(run, "Error creating output file: ", s);
     }
+    forget_created_file(s.pending_slot);
+    s.pending_slot = -1;
     s.pending_name.clear();
 }
 
@@ -434,6 +524,8 @@ void stream_abandon_output(Stream& s) {
     s.handle = -1;
     s.mode = 0;
     ::unlink(s.pending_name.c_str());
+    forget_created_file(s.pending_slot);
+    s.pending_slot = -1;
     s.pending_name.clear();
 }
 

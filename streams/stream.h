@@ -43,6 +43,17 @@ struct Stream {
     std::string final_target;
     // A Ctrl-Z was read: the stream ends here.
     bool ended = false;
+    // The last character read was a CR that ended a line: an LF right after
+    // it belongs to the same line end.
+    bool after_cr = false;
+    int64_t line_ends = 0;    // line ends read so far
+    int64_t line_number = 0;  // where the line last read stands (from 1)
+    // The output goes to its final name by copying into it rather than by
+    // renaming over it (its folder is not writable, or it has other links).
+    bool copy_on_commit = false;
+    // Slots in the table of files that a signal must remove.
+    int created_slot = -1;
+    int pending_slot = -1;
 };
 
 enum StreamId { INPUT_STREAM, CODE_STREAM, HEADER_STREAM, WORK_STREAM, DATA_STREAM, STREAM_COUNT };

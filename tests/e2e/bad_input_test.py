@@ -2,8 +2,9 @@
 """Any bytes as input give a complete run: no crash, no hang, an exit code
 of 0 or 255, and nothing left behind.  The inputs are random bytes and
 random mixes of assembly lines, mnemonics, operands and odd characters
-(seeded, so every run sees the same ones).  A NUL byte in a line does not
-lose the lines after it."""
+(seeded, so every run sees the same ones).  A NUL byte in a data line is
+kept; one in a code line stops the run with a report that names the line,
+and the output is not written."""
 import os
 import random
 import sys
@@ -68,12 +69,20 @@ def main():
                 if name != "in.asm":
                     os.unlink(folder.file(name))
 
-        folder.write("in.asm", b" DSEG\r\n_a_ DB 1\x002\r\n CSEG\r\nf_:\r\n mov\x00ax\r\n ret\r\nend_:\r\n")
+        folder.write("in.asm", b" DSEG\r\n_a_ DB 1\x002\r\n CSEG\r\nf_:\r\n mov ax,bx\r\n ret\r\nend_:\r\n")
         r = run(tpx, folder, ["{in.asm", "}out.asm"])
-        checks.equal("NUL bytes: exit code", 0, r.returncode)
+        checks.equal("NUL in a data line: exit code", 0, r.returncode)
         out = folder.read("out.asm") or b""
-        checks.true("NUL bytes: the data line whole", b"_a_ DB 1\x002\r\n" in out)
-        checks.true("NUL bytes: the lines after", out.endswith(b"\r\n ret\r\nend_:\r\n"))
+        checks.true("NUL in a data line: the line whole", b"_a_ DB 1\x002\r\n" in out)
+        checks.true("NUL in a data line: the lines after", out.endswith(b"\r\n ret\r\nend_:\r\n"))
+
+        os.unlink(folder.file("out.asm"))
+        folder.write("in.asm", b" DSEG\r\n_a_ DB 1\r\n CSEG\r\nf_:\r\n mov\x00ax\r\n ret\r\n")
+        r = run(tpx, folder, ["{in.asm", "}out.asm"])
+        checks.equal("NUL in a code line: exit code", 255, r.returncode)
+        checks.true("NUL in a code line: the report names it",
+                    b"*** NUL character in line 5 of in.asm ***" in r.stdout)
+        checks.true("NUL in a code line: no output", folder.read("out.asm") is None)
     return checks.finish()
 
 

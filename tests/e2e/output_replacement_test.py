@@ -45,15 +45,15 @@ def main():
         folder.write("out.asm", b"previous output\r\n")
         r = run(tpx, folder, ["{prog.asm", "}out.asm"], limit=limit)
         checks.equal("size limit: exit code", 255, r.returncode)
-        checks.equal("size limit: report", report("Error writing output file: ", "out.asm", limit,
-                                                  "UNKNOWN"), r.stdout)
+        checks.equal("size limit: report", report("Error writing output file: ", "out.asm", 0,
+                                                  "Disk full"), r.stdout)
         checks.equal("size limit: previous output", b"previous output\r\n", folder.read("out.asm"))
         checks.equal("size limit: files left", ["out.asm", "prog.asm"], folder.names())
 
         r = run(tpx, folder, ["{prog.asm", "}prog.asm"], limit=limit)
         checks.equal("in place: exit code", 255, r.returncode)
-        checks.equal("in place: report", report("Error writing output file: ", "prog.asm", limit,
-                                                "UNKNOWN"), r.stdout)
+        checks.equal("in place: report", report("Error writing output file: ", "prog.asm", 0,
+                                                "Disk full"), r.stdout)
         checks.equal("in place: the input", big.input_bytes(), folder.read("prog.asm"))
         checks.equal("in place: files left", ["out.asm", "prog.asm"], folder.names())
 

@@ -100,12 +100,15 @@ TEST_F(Pipeline, HeaderOfTheLargeModelAndTheHelpCall) {
 TEST_F(Pipeline, SegmentLinesAreKnownByTheirColumns) {
     // "SEG" in columns three to five after a blank; anything else is a line.
     start(crlf({" CSEG", " XSEG", "x DW 1", " CSEG ; again", " MOV AX,BX", "CSEG", " DSEGMENT"}));
-    // " CSEG ; again" turns the code segment on and is dropped; "CSEG" in
-    // column 1 is a label; " DSEGMENT" leaves the code segment.
+    // " CSEG ; again" turns the code segment on and, as it carries more
+    // than " CSEG", is kept as a code line; "CSEG" in column 1 is a label;
+    // " DSEGMENT" leaves the code segment.
     std::vector<Line*> code = code_lines();
-    ASSERT_EQ(code.size(), 2u);
-    EXPECT_STREQ(code[0]->mnemonic, "MOV");
-    EXPECT_STREQ(code[1]->label, "CSEG");
+    ASSERT_EQ(code.size(), 3u);
+    EXPECT_STREQ(code[0]->mnemonic, "CSEG");
+    EXPECT_STREQ(code[0]->comment, " again");
+    EXPECT_STREQ(code[1]->mnemonic, "MOV");
+    EXPECT_STREQ(code[2]->label, "CSEG");
     EXPECT_EQ(lines_of(DATA_STREAM), (Strings{" XSEG", "x DW 1", " DSEGMENT"}));
 }
 

@@ -119,9 +119,16 @@ TEST_F(Streams, ASpilledStreamRewindsFromItsFile) {
     EXPECT_EQ(read_all(s), lines);
 }
 
-TEST_F(Streams, ReadingDropsBlankLinesTabsAndCarriageReturns) {
-    EXPECT_EQ(read_file_lines("\r\n  \r\n\t\t\r\n A\tB \r\n\r\nC\rD\n \t x\n"),
-              (Strings{" A B ", "CD", "   x"}));
+TEST_F(Streams, ReadingDropsBlankLinesAndTurnsTabsToBlanks) {
+    EXPECT_EQ(read_file_lines("\r\n  \r\n\t\t\r\n A\tB \r\n\r\nC\n \t x\n"),
+              (Strings{" A B ", "C", "   x"}));
+}
+
+// CR LF, LF and a CR alone each end a line: a file written with CR line
+// ends is read line by line, not as one line.
+TEST_F(Streams, ACarriageReturnAloneEndsALine) {
+    EXPECT_EQ(read_file_lines("C\rD\n E\r\r\nF\r"), (Strings{"C", "D", " E", "F"}));
+    EXPECT_EQ(read_file_lines(" CSEG\rf_:\r RET\r"), (Strings{" CSEG", "f_:", " RET"}));
 }
 
 TEST_F(Streams, ALastLineWithoutLineFeedIsReturned) {

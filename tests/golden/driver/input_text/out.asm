@@ -5,5 +5,6 @@ _CALL EQU CALL
 _RET EQU RET
 main_:
  PUSH BP
- mov ax,bx
+ mov ax,
+bx
  _RET

@@ -7,3 +7,4 @@ _RET EQU RET
  CSEG
 f_:
  _RET
+ CSEGMENT
