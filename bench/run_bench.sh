@@ -19,6 +19,7 @@
 #                      here; when set, nothing is built but the line copier)
 #   BENCH_LINES        sizes of the small-model inputs (default "10000 100000 1000000")
 #   BENCH_LARGE_LINES  sizes of the large-model inputs (default "1000000")
+#   BENCH_SHAPE_LINES  size of the input-shape rows (default "1000000"; empty skips)
 #   BENCH_DATA_LINES   string constants of the data-segment inputs (default
 #                      "100000 1000000"; empty skips)
 #   BENCH_R_LINES      sizes for switch R (default "10000 100000 1000000"; empty skips)
@@ -167,6 +168,51 @@ for spec in ${inputs[@]+"${inputs[@]}"}; do
             "$([[ $tpx_ok == 1 ]] && ratio "$tpx_s" "$copy_s" || echo -)"
     done
     rm -f "$in" "$WORK/tpx.out"
+done
+
+# ----- shapes that once cost more than their length ------------------------
+# The generated input with its function entries renamed (no PUSH BP, so no
+# function ends a look ahead), a file of labels alone, and one function of
+# the whole size with a label and a jump every six lines, beside the
+# ordinary input of the same size.
+SHAPE_SIZES=${BENCH_SHAPE_LINES-1000000}
+TIMEOUT=0
+if [[ -n $SHAPE_SIZES ]]; then
+    echo
+    echo "input shapes (default switches):"
+    printf '%-22s %9s %9s %10s %7s\n' shape lines s lines/s MB
+fi
+for n in $SHAPE_SIZES; do
+    generate "$WORK/shape-ordinary.asm" "$n"
+    sed 's/^\([A-Za-z_0-9]*\): PUSH BP/\1: PUSH AX/' "$WORK/shape-ordinary.asm" \
+        >"$WORK/shape-frameless.asm"
+    python3 - "$n" "$WORK" <<'PY'
+import sys
+n, work = int(sys.argv[1]), sys.argv[2]
+with open(work + "/shape-labels.asm", "w") as f:
+    f.write(" CSEG\r\n")
+    for i in range(n):
+        f.write("L%d_:\r\n" % i)
+with open(work + "/shape-one-function.asm", "w") as f:
+    f.write(" CSEG\r\nf_: PUSH BP\r\n MOV BP,SP\r\n")
+    for i in range(n // 6):
+        f.write(" MOV AX,WORD _a_\r\n ADD AX,%d\r\n CMP AX,5\r\n JZ L%d_\r\n"
+                " MOV WORD _b_,AX\r\nL%d_:\r\n" % (i, i, i))
+    f.write(" POP BP\r\n RET\r\n")
+PY
+    for shape in ordinary frameless labels one-function; do
+        in=$WORK/shape-$shape.asm
+        lines=$(wc -l <"$in")
+        run_tpx "$in"
+        # a file of labels alone writes only the header: any exit is a run
+        if [[ $T_RC == 0 || $T_RC == 255 ]]; then
+            printf '%-22s %9s %9s %10s %7s\n' "$shape" "$lines" "$T_WALL" \
+                "$(rate "$lines" "$T_WALL")" "$(mb "$T_KB")"
+        else
+            printf '%-22s %9s %9s\n' "$shape" "$lines" "failed (rc=$T_RC)"
+        fi
+        rm -f "$in" "$WORK/tpx.out"
+    done
 done
 
 # ----- data segment -------------------------------------------------------

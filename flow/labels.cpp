@@ -103,7 +103,7 @@ void define_label(Run& run, Line* line, const Opcode* previous) {
     std::string name(text, std::strlen(text) - 1);
     LabelEntry* e = find_or_create(run, name.c_str());
     if (!has_snapshots(e)) {
-        e->flags |= LABEL_DEFINED;
+        label_defined(run, e);
         if (is_opcode(previous, OP_JMP))
             reset_registers(run, REG_UNKNOWN, REG_UNKNOWN);
         else
@@ -123,6 +123,7 @@ void define_label(Run& run, Line* line, const Opcode* previous) {
     }
     if (jumped_to_later(run, line, name)) forget_known_contents(run);
     if (name[0] != '_') set_barriers(run);
+    label_passed(run, name.c_str());
     label_drop_first(run);
 }
 

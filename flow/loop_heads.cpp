@@ -3,12 +3,13 @@
 // The contents that the recorded jumps carry to a label are all the paths
 // into it only while no jump below the label returns to it.  Whether one
 // does is found by one look over the rest of the function, from the first
-// label line that asks to the next function entry (or the end of the
-// input), kept until a label line asks that the look did not cover.  The
-// look reads lines ahead through the input pipeline, as the other
-// look-ahead walks do, but never more than LOOK_LIMIT of them: a label that
-// no jump comes back to within that many lines of its own line counts as a
-// loop head all the same.
+// label line that asks towards the next function entry (or the end of the
+// input).  The look reads lines ahead through the input pipeline, as the
+// other look-ahead walks do, but never more than LOOK_LIMIT lines past the
+// label that asks: a label that no jump comes back to within that many
+// lines of its own line counts as a loop head all the same.  A later label
+// that the look has passed extends the same look to its own limit, so every
+// line is read once by it, however many labels there are.
 //
 // A jump that the main loop will delete as dead code (one that stands after
 // a JMP or a return, before the next label) brings nobody back and does not
@@ -40,14 +41,17 @@ bool is_label_only(const Line* line) { return line->label[0] && !line->mnemonic[
 // « f_: PUSH BP», a labelled ENTER, or « f_:» on a line of its own with
 // « PUSH BP» right after it begins the next function.  (No jump goes from
 // one function into another, so the look can end there.)
-bool begins_function(Run& run, const Line* line, const Line* before) {
+bool begins_function(Run& run, const Line* line, bool after_label_only) {
     if (line->label[0]) return is_push_bp(run, line) || line->opcode == &opcodes_186[OP_ENTER];
-    return before && is_label_only(before) && is_push_bp(run, line);
+    return after_label_only && is_push_bp(run, line);
 }
 
+// Only a jump that stands after its label's line can make a loop, so a
+// name that the look has not seen defined is not kept.
 void note_reference(Run& run, const char* target, int64_t at) {
     if (!target[0]) return;
-    run.flow.reach[target].last_jump_at = at;
+    auto it = run.flow.reach.find(target);
+    if (it != run.flow.reach.end()) it->second.last_jump_at = at;
 }
 
 // A jump names its target; so may a line outside the symbol table (a jump
@@ -107,38 +111,80 @@ struct Reachability {
 void note_definition(Run& run, const Line* line, int64_t at) {
     size_t n = std::strlen(line->label);
     if (n < 2 || line->label[n - 1] != ':') return;
-    LabelReach& r = run.flow.reach[std::string(line->label, n - 1)];
+    std::string name(line->label, n - 1);
+    LabelReach& r = run.flow.reach[name];
     if (r.defined_at >= 0) return;
     r.defined_at = at;
     r.defining_sequence = line->sequence;
+    run.flow.look_defined.emplace_back(at, std::move(name));
 }
 
+// The labels before the one that asks have had their answer: the look
+// forgets them, so that it holds only the labels of its window.
+void forget_answered(FlowState& f, int64_t asked_at) {
+    while (!f.look_defined.empty() && f.look_defined.front().first < asked_at) {
+        auto it = f.reach.find(f.look_defined.front().second);
+        if (it != f.reach.end() && it->second.defined_at == f.look_defined.front().first)
+            f.reach.erase(it);
+        f.look_defined.pop_front();
+    }
+}
+
+// Reads on from where the look stands, up to the line before position
+// `until`, the end of the function or the end of the input.
+void extend_look(Run& run, int64_t until) {
+    FlowState& f = run.flow;
+    Reachability reach{f.look_dead, f.look_table};
+    Line* l = f.look_last;
+    while (!f.look_ended && f.look_at + 1 < until) {
+        Line* next = next_code_line(run, l);
+        if (!next) {
+            f.look_ended = true;
+            break;
+        }
+        l = next;
+        ++f.look_at;
+        ++f.look_lines;
+        if (is_dead(l)) continue;
+        if (begins_function(run, l, f.look_before_label_only)) {
+            f.look_ended = true;
+            break;
+        }
+        if (l->label[0]) note_definition(run, l, f.look_at);
+        if (reach.keeps(l)) {
+            note_references(run, l, f.look_at);
+            reach.pass(l);
+        }
+        f.look_before_label_only = is_label_only(l);
+    }
+    f.look_last = l;
+    f.look_dead = reach.dead;
+    f.look_table = reach.table;
+}
+
+// A new look, from the label line that asks.
 void look_ahead_from(Run& run, Line* from) {
     FlowState& f = run.flow;
     f.reach.clear();
-    f.reach_cut_short = false;
-    int64_t at = 0;
-    const Line* before = nullptr;
+    f.look_defined.clear();
+    f.look_last = from;
+    f.look_at = 0;
+    f.look_ended = false;
+    f.look_before_label_only = false;
     Reachability reach;
-    for (Line* l = from; l; l = next_code_line(run, l), ++at) {
-        if (at == LOOK_LIMIT) {
-            f.reach_cut_short = true;
-            return;
-        }
-        if (is_dead(l)) continue;
-        if (l != from && begins_function(run, l, before)) return;
-        if (l->label[0]) note_definition(run, l, at);
-        if (reach.keeps(l)) {
-            note_references(run, l, at);
-            reach.pass(l);
-        }
-        before = l;
+    note_definition(run, from, 0);
+    if (reach.keeps(from)) {
+        note_references(run, from, 0);
+        reach.pass(from);
     }
+    f.look_before_label_only = is_label_only(from);
+    f.look_dead = reach.dead;
+    f.look_table = reach.table;
 }
 
 bool covers(const FlowState& f, const Line* line, const std::string& name) {
     auto it = f.reach.find(name);
-    return it != f.reach.end() && it->second.defined_at >= 0 &&
+    return f.look_last && it != f.reach.end() && it->second.defined_at >= 0 &&
            it->second.defining_sequence == line->sequence;
 }
 
@@ -153,13 +199,13 @@ bool covers(const FlowState& f, const Line* line, const std::string& name) {
 // as a loop head.
 bool jumped_to_later(Run& run, Line* label_line, const std::string& name) {
     if (!covers(run.flow, label_line, name)) look_ahead_from(run, label_line);
-    const LabelReach* r = &run.flow.reach[name];
-    if (r->last_jump_at >= r->defined_at) return true;
-    if (!run.flow.reach_cut_short) return false;
-    if (r->defined_at == 0) return true;
-    look_ahead_from(run, label_line);
-    r = &run.flow.reach[name];
-    return r->last_jump_at >= r->defined_at || run.flow.reach_cut_short;
+    int64_t defined_at = run.flow.reach[name].defined_at;
+    forget_answered(run.flow, defined_at);
+    extend_look(run, defined_at + LOOK_LIMIT);
+    const LabelReach& r = run.flow.reach[name];
+    if (r.last_jump_at >= r.defined_at) return true;
+    // No jump back within the limit: a loop head unless the function ended.
+    return !run.flow.look_ended;
 }
 
 }  // namespace tpx

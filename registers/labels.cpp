@@ -15,18 +15,64 @@ std::string label_name(const Line* line) {
     return std::string(line->label, n ? n - 1 : 0);
 }
 
-LabelEntry* label_find(RegisterModel& run, const char* name) {
-    LabelEntry** link = &run.registers.labels;
-    for (LabelEntry* e = *link; e; link = &e->next, e = e->next) {
-        if (!same_text(e->name(), name)) continue;
-        if (link != &run.registers.labels) {
-            *link = e->next;
-            e->next = run.registers.labels;
-            run.registers.labels = e;
-        }
-        return e;
+// The list is doubly linked through `previous`, so an entry found by name
+// moves to the front without a walk.
+static void unlink_entry(RegisterState& s, LabelEntry* e) {
+    if (e->previous)
+        e->previous->next = e->next;
+    else
+        s.labels = e->next;
+    if (e->next) e->next->previous = e->previous;
+    e->next = e->previous = nullptr;
+}
+
+static void push_front(RegisterState& s, LabelEntry* e) {
+    e->previous = nullptr;
+    e->next = s.labels;
+    if (s.labels) s.labels->previous = e;
+    s.labels = e;
+}
+
+static void label_remove(RegisterModel& run, LabelEntry* e) {
+    unlink_entry(run.registers, e);
+    run.registers.label_index.erase(e->name());
+    label_release_snapshots(run, e);
+    release(run, e);
+}
+
+void label_passed(RegisterModel& run, const char* name) {
+    RegisterState& s = run.registers;
+    if (!s.passed_set.insert(name).second) return;
+    s.passed_labels.emplace_back(name);
+    while (s.passed_labels.size() > STALE_LABELS_KEPT) {
+        s.passed_set.erase(s.passed_labels.front());
+        s.passed_labels.pop_front();
     }
-    return nullptr;
+}
+
+// An entry made by a jump back to a passed label: the oldest such entries
+// go, as long as nothing but jumps has marked them.
+static void note_stale(RegisterModel& run, LabelEntry* e) {
+    RegisterState& s = run.registers;
+    s.stale_labels.emplace_back(e->name());
+    while (s.stale_labels.size() > STALE_LABELS_KEPT) {
+        auto it = s.label_index.find(s.stale_labels.front());
+        s.stale_labels.pop_front();
+        if (it != s.label_index.end() && it->second != e && (it->second->flags & ~LABEL_SNAPSHOT) == 0)
+            label_remove(run, it->second);
+    }
+}
+
+LabelEntry* label_find(RegisterModel& run, const char* name) {
+    RegisterState& s = run.registers;
+    auto it = s.label_index.find(name);
+    if (it == s.label_index.end()) return nullptr;
+    LabelEntry* e = it->second;
+    if (e != s.labels) {
+        unlink_entry(s, e);
+        push_front(s, e);
+    }
+    return e;
 }
 
 LabelEntry* label_create(RegisterModel& run, const char* name) {
@@ -34,27 +80,50 @@ LabelEntry* label_create(RegisterModel& run, const char* name) {
     void* block = allocate(run, sizeof(LabelEntry) + n + 1);
     LabelEntry* e = new (block) LabelEntry{};
     std::memcpy(e->name(), name, n + 1);
-    e->next = run.registers.labels;
-    run.registers.labels = e;
+    push_front(run.registers, e);
+    RegisterState& s = run.registers;
+    s.label_index[e->name()] = e;
+    if (s.passed_set.count(e->name())) note_stale(run, e);
     return e;
+}
+
+void label_defined(RegisterModel& run, LabelEntry* e) {
+    RegisterState& s = run.registers;
+    e->flags |= LABEL_DEFINED;
+    s.defined_labels.emplace_back(e->name());
+    while (s.defined_labels.size() > DEFINED_LABELS_KEPT) {
+        auto it = s.label_index.find(s.defined_labels.front());
+        s.defined_labels.pop_front();
+        // Only jumps back (which take no snapshots) may have marked it since.
+        if (it != s.label_index.end() && !has_snapshots(it->second) &&
+            !(it->second->flags & LABEL_DEAD_REF))
+            label_remove(run, it->second);
+    }
+}
+
+void label_release_snapshots(RegisterModel& run, LabelEntry* e) {
+    if (!has_snapshots(e)) return;
+    for (RegisterSnapshot*& s : e->snapshot) {
+        if (s) release(run, s);
+        s = nullptr;
+    }
 }
 
 int label_drop_first(RegisterModel& run) {
     LabelEntry* e = run.registers.labels;
     if (!e) return 0;
-    run.registers.labels = e->next;
-    if (has_snapshots(e))
-        for (RegisterSnapshot*& s : e->snapshot) {
-            if (s) release(run, s);
-            s = nullptr;
-        }
-    release(run, e);
+    label_remove(run, e);
     return run.registers.labels ? 1 : 0;
 }
 
 void label_clear(RegisterModel& run) {
     while (label_drop_first(run)) {
     }
+    RegisterState& s = run.registers;
+    s.defined_labels.clear();
+    s.passed_labels.clear();
+    s.passed_set.clear();
+    s.stale_labels.clear();
 }
 
 // Undefined on either side stays undefined; a difference anywhere but in the

@@ -32,6 +32,7 @@ struct RegisterSnapshot {
 
 struct LabelEntry {
     LabelEntry* next;
+    LabelEntry* previous;
     uint16_t flags;
     RegisterSnapshot* snapshot[GENERAL_REGISTERS];
     char* name() { return reinterpret_cast<char*>(this + 1); }
@@ -48,6 +49,20 @@ std::string label_name(const Line* line);
 LabelEntry* label_find(RegisterModel& run, const char* name);
 LabelEntry* label_create(RegisterModel& run, const char* name);
 int label_drop_first(RegisterModel& run);
+// The entry's label line came before any jump to it (LABEL_DEFINED).  Of
+// such entries only the latest DEFINED_LABELS_KEPT stay: a jump to an older
+// one finds no entry, which the liveness search takes as a label still to
+// come (the value may be needed there), so forgetting one only keeps more.
+constexpr size_t DEFINED_LABELS_KEPT = 8192;
+void label_defined(RegisterModel& run, LabelEntry* e);
+// The label line has been passed and its entry is about to go.  A jump back
+// to it later makes an entry whose snapshots no label line will take (but
+// a second line of the same name, which the assembler refuses anyway); of
+// such entries only the latest STALE_LABELS_KEPT stay.
+constexpr size_t STALE_LABELS_KEPT = 8192;
+void label_passed(RegisterModel& run, const char* name);
+// Frees an entry's snapshots (it keeps its flags).
+void label_release_snapshots(RegisterModel& run, LabelEntry* e);
 void label_clear(RegisterModel& run);
 
 // The state bits that a register record r and a snapshot s merge into at a

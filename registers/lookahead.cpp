@@ -180,6 +180,7 @@ uint16_t walk_for_flags(RegisterModel& run, Line* first) {
     PendingTargets targets;
     int lines_without_flags = 0;
     for (Line* y = first; y; y = next_code_line(run, y)) {
+        ++run.registers.walk_lines;
         if (is_line_directive(y)) return static_cast<uint16_t>(read | targets.unresolved);
         if (is_dead(y)) continue;
         if (is_hand_written(y)) return static_cast<uint16_t>(read | live | targets.left());
@@ -297,6 +298,7 @@ Line* walk_for_reader(RegisterModel& run, const RegisterRecord* r, Line* x, bool
     Line* y = from_x ? x : next_code_line(run, x);
     bool label_seen = from_x;  // x's own label has been dealt with
     while (y) {
+        ++run.registers.walk_lines;
         if (is_hand_written(y) || is_line_directive(y)) return nullptr;
         if (!is_dead(y)) {
             AtLabel go_on = AtLabel::AtLabel;

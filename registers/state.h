@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "registers/registers.h"
 
@@ -44,6 +46,7 @@ struct RegisterState {
     uint64_t reader_key = NO_SEQUENCE;
     const RegisterRecord* reader_register = nullptr;
     Line* reader_answer = nullptr;
+    int64_t walk_lines = 0;  // lines the two tests have walked, over the whole run
 
     // Scratch texts of the operand forms; each holds the result of the last
     // call of its form.
@@ -53,8 +56,18 @@ struct RegisterState {
     std::string offset_word;
     std::string segment_word;
 
-    // The label table (registers/labels.h), most recently found first.
+    // The label table (registers/labels.h), most recently found first, and
+    // its entries by name, so that a lookup does not walk the list.
     LabelEntry* labels = nullptr;
+    std::unordered_map<std::string, LabelEntry*> label_index;
+    // The labels defined before any jump to them, oldest first (only so
+    // many are kept).
+    std::deque<std::string> defined_labels;
+    // Labels whose line has been passed and whose entry is done with, and
+    // the entries that jumps back to such a label made since, oldest first.
+    std::deque<std::string> passed_labels;
+    std::unordered_set<std::string> passed_set;
+    std::deque<std::string> stale_labels;
 
     RegisterState();
 };

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -57,7 +58,18 @@ struct FlowState {
 
     // The last look ahead from a label line to the end of its function.
     std::unordered_map<std::string, LabelReach> reach;
-    bool reach_cut_short = false;  // the look stopped before the function ended
+    // Where the look stands, so that a label further on extends it instead
+    // of starting again: the last line it read (null: no look) and its
+    // position, whether it met the function's end, and the reachability
+    // state of the lines it passed.
+    std::deque<std::pair<int64_t, std::string>> look_defined;  // in the order met
+    Line* look_last = nullptr;
+    int64_t look_at = 0;
+    bool look_ended = false;
+    bool look_before_label_only = false;
+    bool look_dead = false;
+    int look_table = 0;
+    int64_t look_lines = 0;  // lines the looks have read, over the whole run
 };
 
 }  // namespace tpx
