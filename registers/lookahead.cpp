@@ -174,13 +174,23 @@ void follow_jump(RegisterModel& run, const Line* y, uint16_t live, PendingTarget
     targets.unresolved = static_cast<uint16_t>(targets.unresolved | (reads & live));
 }
 
+constexpr int FLAGS_WALK_IDLE_LINES = 256;
+
 uint16_t walk_for_flags(RegisterModel& run, Line* first) {
     uint16_t live = FLAGS_ALL;
     uint16_t read = 0;
     PendingTargets targets;
     int lines_without_flags = 0;
+    int lines_unchanged = 0;
     for (Line* y = first; y; y = next_code_line(run, y)) {
         ++run.registers.walk_lines;
+        // A long stretch that neither reads nor sets a flag (a file of labels,
+        // a long run of moves) ends the walk: every flag still live counts as
+        // read, so that the walk from each label costs a bounded number of
+        // lines.
+        if (++lines_unchanged > FLAGS_WALK_IDLE_LINES)
+            return static_cast<uint16_t>(read | live | targets.left());
+        uint16_t live_before = live, read_before = read;
         if (is_line_directive(y)) return static_cast<uint16_t>(read | targets.unresolved);
         if (is_dead(y)) continue;
         if (is_hand_written(y)) return static_cast<uint16_t>(read | live | targets.left());
@@ -203,6 +213,7 @@ uint16_t walk_for_flags(RegisterModel& run, Line* first) {
         }
         read = static_cast<uint16_t>(read | (flags_read_by(y) & live));
         live &= static_cast<uint16_t>(~flags_set_by(y));
+        if (live != live_before || read != read_before) lines_unchanged = 0;
     }
     return static_cast<uint16_t>(read | targets.unresolved);
 }

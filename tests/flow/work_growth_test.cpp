@@ -86,7 +86,8 @@ std::string one_large_function(int blocks) {
 }
 
 // Four times the input may cost a little more than four times the work
-// (the fixed part of a run is counted in the small one too).
+// (walks that end at the end of the input are shorter in the small one);
+// work that grows with the square of the input would be sixteen times.
 // A file of labels alone reads nothing ahead: there what counts is that the
 // label table stays bounded.
 void expect_linear(const char* shape, const Work& small, const Work& large,
@@ -95,8 +96,8 @@ void expect_linear(const char* shape, const Work& small, const Work& large,
     if (reads_ahead) {
         EXPECT_GT(small.look_lines + small.walk_lines, 0);
     }
-    EXPECT_LE(large.look_lines, 4 * small.look_lines + 100);
-    EXPECT_LE(large.walk_lines, 4 * small.walk_lines + 100);
+    EXPECT_LE(large.look_lines, 9 * small.look_lines / 2 + 1000);
+    EXPECT_LE(large.walk_lines, 9 * small.walk_lines / 2 + 1000);
     EXPECT_LE(large.labels_held, DEFINED_LABELS_KEPT + 16);
 }
 
