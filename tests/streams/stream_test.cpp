@@ -9,9 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/run.h"
-#include "driver/run_fixture.h"
 #include "streams/stream.h"
+#include "support/files.h"
 
 namespace tpx {
 namespace {
@@ -68,7 +67,7 @@ protected:
 
     ScratchFolder folder;
     std::string console;
-    tpx::Run run;
+    StreamSet run;
 };
 
 using Strings = std::vector<std::string>;
