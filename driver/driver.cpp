@@ -158,6 +158,18 @@ void start_up(Run& run) {
     connect_read_time_rewrites(run);
 }
 
+namespace {
+
+// The direction flag is known clear after a CLD only while the rules see
+// every line: an instruction the opcode table does not list (STD, POPF,
+// INT ...) or code written by hand may set it.
+void forget_direction_at_unknown_code(Run& run, const Line* line) {
+    if (is_dead(line)) return;
+    if (is_hand_written(line) || (!line->opcode && line->mnemonic[0])) run.rules.direction_clear = 0;
+}
+
+}  // namespace
+
 void main_loop(Run& run) {
     run.current_line = next_code_line(run, nullptr);
     while (Line* line = run.current_line) {
@@ -166,6 +178,7 @@ void main_loop(Run& run) {
         if (!is_dead(line)) {
             process_line(run, line);
             after_line(run, line);
+            forget_direction_at_unknown_code(run, line);
         }
         if (is_opcode(run.current_opcode, OP_LINE)) line_step(run);
         // With switch 1 an 80186 instruction is written as its bytes.

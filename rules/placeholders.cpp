@@ -15,17 +15,5 @@ int rule_les(Run&) {
     NOT_BUILT("LES rule");
     return 0;
 }
-int rule_xchg(Run&) {
-    NOT_BUILT("XCHG rule");
-    return 0;
-}
-int rule_sahf(Run&) {
-    NOT_BUILT("SAHF rule");
-    return 0;
-}
-int rule_cld(Run&) {
-    NOT_BUILT("CLD rule");
-    return 0;
-}
 
 }  // namespace tpx

@@ -11,6 +11,7 @@ namespace tpx {
 
 struct Run;
 struct RegisterRecord;
+struct Line;
 
 // ---- combining and substitution (combine/) ----
 int register_substitution(Run& run);         // MOV, LEA, XOR, POP with a register r
@@ -21,6 +22,10 @@ int switch_table_displacement(Run& run);     // SUB, first step
 int shift_run_compression(Run& run);         // shift rule, first step
 int shift_run_merge(Run& run);               // shift rule, second step (switch 1)
 int shl_shr_pair(Run& run);                  // shift rule, third step, SHL only
+
+// Only one byte of a word register is wanted after line x: the half h is
+// neither read nor handed to a return before it is written.
+bool half_dead_after(Run& run, RegisterRecord* h, Line* x);
 
 // The register choice for a new value of the current line's first operand
 // register: a free register that may take the value (source text or null,

@@ -29,13 +29,13 @@ g_: PUSH BP
 ;         Instruction replaced --> REP MOVSB
  MOVSB ; {TPX}
 ;         Instruction replaced --> MOV CX,0
- CLD
+;        Redundant, eliminated --> CLD
 ;         Instruction replaced --> REP MOVSB
  MOV CX,5
- CLD
+;        Redundant, eliminated --> CLD
  REP MOVSW
 ;         Instruction replaced --> MOV CX,3
- CLD
+;        Redundant, eliminated --> CLD
 ;         Instruction replaced --> REP MOVSW
  MOVSW ; {TPX}
  MOVSW ; {TPX}

@@ -11,7 +11,12 @@ main_:
  CLD ; {TPX}
  MOV AX,DS ; {TPX}
  MOV DS,DX ; {TPX}
- REP MOVSB ; {TPX}
+;         Instruction replaced --> REP MOVSB ; {TPX}
+ SHR CX,1 ; {TPX}
+ JAE _TPX_1 ; {TPX}
+ MOVSB ; {TPX}
+_TPX_1: ; {TPX}
+ REP MOVSW ; {TPX}
  MOV DS,AX ; {TPX}
 ;         Unnecessary, deleted --> ADD SP,10
  _RET

@@ -1,0 +1,9 @@
+ CSEG
+f_: PUSH BP
+ MOV BP,SP
+ MOV AX,WORD [BP+4]
+ SAHF
+ JB L1
+ MOV WORD _n_,AX
+L1: POP BP
+ RET
