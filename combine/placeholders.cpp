@@ -13,10 +13,6 @@ void push_pop_pairing_push(Run&, Line*) { NOT_BUILT("PUSH/POP pairing of pushes 
 void store_postponement(Run&, Line*) { NOT_BUILT("store postponement (read time)"); }
 
 
-int index_register_preservation(Run&) {
-    NOT_BUILT("index-register preservation");
-    return 0;
-}
 int address_forms(Run&) {
     NOT_BUILT("MOV address forms");
     return 0;

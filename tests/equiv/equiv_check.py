@@ -1987,7 +1987,26 @@ class OwnGen:
         rng = self.rng
         e = self.emit
         W = self.W
-        k = rng.randrange(12)
+        k = rng.randrange(13)
+        if k == 12:         # an index register moved by an ADD, used once
+            r = rng.choice(["SI", "DI", "BX"])
+            e("MOV %s,OFFSET %s" % (r, self.tables[0]))
+            self.load(r)
+            if rng.random() < 0.5:
+                e("ADD %s,%d" % (r, 2 * rng.randrange(4)))
+            else:
+                other = rng.choice([x for x in ["BX", "SI", "DI", "AX"]
+                                    if x != r])
+                e("MOV %s,%d" % (other, 2 * rng.randrange(4)))
+                self.load(other)
+                e("ADD %s,%s" % (r, other))
+            dst = rng.choice(["AX", "CX", "DX"])
+            e(rng.choice(["MOV %s,WORD [%s]", "MOV %s,%s",
+                          "ADD %s,WORD [%s+2]"]) % (dst, r))
+            self.load(dst)
+            if rng.random() < 0.6:
+                e("MOV %s,%s" % (r, self.src_w()))
+            return
         if k == 0:          # a masked value tested for zero
             reg = rng.choice(["AX", "BX", "CX", "DX", "SI"])
             e("MOV %s,%s" % (reg, self.src_w()))

@@ -18,7 +18,7 @@ f_: PUSH BP
  PUSH BX
  PUSH CX
  PUSH DX
- ADD SP,8
+;         Unnecessary, deleted --> ADD SP,8
  MOV SP,BP
  POP BP
  _RET

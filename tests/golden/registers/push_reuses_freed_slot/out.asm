@@ -28,7 +28,7 @@ f_: PUSH BP
 ;         Register substituted --> MOV BX,CX ; {TPX}
 ;        Redundant, eliminated --> MOV CX,CX ; {TPX}
  _CALL g_
- ADD SP,4
+;         Unnecessary, deleted --> ADD SP,4
  MOV SP,BP
  POP BP
  _RET

@@ -1,0 +1,30 @@
+ CSEG
+_CALL EQU CALL
+_RET EQU RET
+d_: PUSH BP
+ MOV BP,SP
+ PUSH WORD [BP+4]
+ _CALL g_
+;         Unnecessary, deleted --> ADD SP,2
+ MOV AX,WORD _z_
+ MOV SP,BP
+ POP BP
+ _RET
+e_: PUSH BP
+ MOV BP,SP
+ PUSH WORD [BP+4]
+ _CALL g_
+ ADD SP,2
+ PUSH AX
+ _CALL h_
+ MOV SP,BP
+ POP BP
+ _RET
+f_: PUSH BP
+ MOV BP,SP
+ _CALL g_
+ ADD SP,4
+ _RET
+k_: MOV SP,BP
+ POP BP
+ _RET

@@ -1,0 +1,25 @@
+ CSEG
+k_: PUSH BP
+ MOV BP,SP
+ MOV AX,WORD _a_
+ ADD WORD _x_,AX
+ MOV AX,WORD _b_
+ ADD WORD _c_,AX
+ MOV DX,WORD _a_
+ MOV WORD _t_,DX
+ CALL g_
+ POP BP
+ RET
+m_: PUSH BP
+ MOV BP,SP
+ MOV DX,WORD _b_
+ ADD WORD _e_,DX
+ MOV AX,WORD _a_
+ ADD WORD _x_,AX
+ MOV AX,WORD _b_
+ ADD WORD _c_,AX
+ MOV CX,WORD _a_
+ MOV WORD _t_,CX
+ CALL g_
+ POP BP
+ RET

@@ -1,0 +1,21 @@
+ CSEG
+r_: PUSH BP
+ MOV BP,SP
+ MOV AX,WORD _a_
+ ADD WORD _x_,AX
+ MOV AX,WORD _b_
+ ADD WORD _c_,AX
+ MOV DX,WORD _a_
+ MOV WORD _t_,DX
+ POP BP
+ RET
+s_: PUSH BP
+ MOV BP,SP
+ MOV SI,WORD _a_
+ ADD WORD _x_,SI
+ MOV SI,WORD _b_
+ ADD WORD _c_,SI
+ MOV DX,WORD _a_
+ MOV WORD _t_,DX
+ POP BP
+ RET

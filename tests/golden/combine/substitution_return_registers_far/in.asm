@@ -1,0 +1,11 @@
+ CSEG
+s_: PUSH BP
+ MOV BP,SP
+ MOV SI,WORD _a_
+ ADD WORD _x_,SI
+ MOV SI,WORD _b_
+ ADD WORD _c_,SI
+ MOV DX,WORD _a_
+ MOV WORD _t_,DX
+ POP BP
+ LRET

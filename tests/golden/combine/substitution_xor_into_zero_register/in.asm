@@ -1,0 +1,15 @@
+ CSEG
+x_: PUSH BP
+ MOV BP,SP
+ MOV AX,WORD _a_
+ ADD WORD _x_,AX
+ XOR CX,CX
+ MOV WORD _z_,CX
+ XOR AX,AX
+ MOV WORD _c_,AX
+ MOV DX,WORD _a_
+ MOV WORD _t_,DX
+ MOV WORD _q_,CX
+ CALL g_
+ POP BP
+ RET
