@@ -794,10 +794,12 @@ class Translator:
 
     def program(self, externs, extras):
         """The whole nasm text and, per nasm line, its dialect line."""
+        # the return address the function is given: the same in both
+        # programs, at the start of the code
         out = [("bits 16", None),
-               ("section code vstart=0 align=16", None)]
+               ("section code vstart=0 align=16", None),
+               ("tpxck_trap: hlt", None)]
         out += self.code_text
-        out.append(("tpxck_trap: hlt", None))
         out.append(("tpxck_stubs:", None))
         out += [(t, None) for t in self.stub_text]
         for name, k in sorted(self.pool.items(), key=lambda kv: kv[1]):

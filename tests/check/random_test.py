@@ -120,6 +120,9 @@ def one(tpx, tool, seed, lines, work):
     m = re.search(r"(\d+) states compared", report)
     states = int(m.group(1)) if m else 0
     if rc == 0:
+        if seed in KNOWN_FAILURES:
+            return "fail", ("seed %d is listed as a known failure but passes; "
+                            "clear it from the list" % seed)
         return "pass", (funcs, states)
     if rc == 1 and "P" in on:
         w2 = [re.sub("P", "", w) if w.startswith("+") else w for w in words]
