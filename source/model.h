@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <unordered_set>
+#include <vector>
 
 #include "source/pipeline.h"
 #include "source/symbols.h"
@@ -18,12 +18,34 @@
 
 namespace tpx {
 
+// The run's heap: blocks are carved from slabs, each slab holding blocks of
+// one size class; a released block waits on its class's spare list for the
+// next allocation of that class, so the window of lines reuses the same few
+// slabs however long the input.  Every block starts with a tag that says
+// whether it is in use; a block too large for any class has a slab of its
+// own, freed when the block is released.
+struct HeapSlab {
+    char* base;       // first block
+    size_t stride;    // bytes per block, tag included
+    size_t count;     // blocks in the slab
+    size_t size_class;
+};
+
+constexpr size_t HEAP_UNIT = 16;      // bytes per size-class step
+constexpr size_t HEAP_CLASSES = 129;  // classes 1..128 are pooled (up to 2 KB)
+
+struct Heap {
+    std::vector<HeapSlab> slabs;  // ordered by address
+    void* spare[HEAP_CLASSES] = {};
+    size_t live_blocks = 0;
+};
+
 struct SourceModel : StreamSet {
     explicit SourceModel(const RunSetup& setup) : StreamSet(setup) {}
     ~SourceModel();
 
     // ---- heap ----
-    std::unordered_set<void*> heap_blocks;
+    Heap heap;
 
     // ---- symbol table ----
     SymbolTable symbols;

@@ -194,15 +194,38 @@ TEST_F(Runs, TheWrongModelEndsTheRunWithoutOutput) {
     EXPECT_EQ(r.console.substr(0, sizeof banner - 1 + message.size()), banner + message);
 }
 
+// A released block is handed out again to the next allocation of its size,
+// so a run whose window of lines moves on reuses the same memory.
+TEST(Heap, ReleasedBlocksAreReused) {
+    RunSetup setup;
+    tpx::Run run(setup);
+    void* first = allocate(run, 150);
+    void* other = allocate(run, 150);
+    EXPECT_NE(first, other);
+    release(run, first);
+    EXPECT_EQ(allocate(run, 145), first);  // the same size class
+    EXPECT_EQ(run.heap.live_blocks, 2u);
+    char* large = static_cast<char*>(allocate(run, 5000));
+    large[4999] = 'x';  // the whole size is usable
+    release(run, large);
+    EXPECT_EQ(run.heap.live_blocks, 2u);
+}
+
 TEST(Heap, ReleasingWhatWasNeverAllocatedStops) {
     std::string console;
     RunSetup setup;
     setup.console_capture = &console;
     tpx::Run run(setup);
     void* block = allocate(run, 16);
+    void* large = allocate(run, 100000);  // too large for any size class
+    void* held = allocate(run, 40);
     release(run, block);
+    release(run, large);
     int local = 0;
-    for (void* bad : {static_cast<void*>(&local), block}) {  // a stranger, then a second release
+    // A stranger, a second release (of a pooled and of a large block), and a
+    // pointer into a block that is no block's start.
+    for (void* bad : {static_cast<void*>(&local), block, large,
+                      static_cast<void*>(static_cast<char*>(held) + 16)}) {
         console.clear();
         try {
             release(run, bad);

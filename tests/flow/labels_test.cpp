@@ -72,14 +72,14 @@ TEST(LabelTable, LookupMovesToTheFrontAndDropFreesSnapshots) {
     note_jump(run, "L1");  // with snapshots
     label_create(run, "L2");
     label_create(run, "L3");
-    size_t blocks = run.heap_blocks.size();
+    size_t blocks = run.heap.live_blocks;
     EXPECT_EQ(label_find(run, "L9"), nullptr);
     LabelEntry* l1 = label_find(run, "L1");
     ASSERT_NE(l1, nullptr);
     EXPECT_EQ(run.registers.labels, l1);
     EXPECT_STREQ(l1->next->name(), "L3");
     EXPECT_EQ(label_drop_first(run), 1);
-    EXPECT_EQ(run.heap_blocks.size(), blocks - 1 - GENERAL_REGISTERS);
+    EXPECT_EQ(run.heap.live_blocks, blocks - 1 - GENERAL_REGISTERS);
     label_clear(run);
     EXPECT_EQ(run.registers.labels, nullptr);
     EXPECT_EQ(label_drop_first(run), 0);
