@@ -746,6 +746,8 @@ class Machine:
             self.dx_written()       # DL or DH alone leaves the rest of it
         elif o.name == "DX" and k == "r8" and self.dx_overflow:
             self.dx_halves_loaded.add(o.shift)
+            if len(self.dx_halves_loaded) == 2:
+                self.dx_written()
         self.stale.discard(o.name)
         if k == "r16":
             self.r[o.name] = val & 0xFFFF
