@@ -428,8 +428,11 @@ bool plan_renaming(Run& run, RegisterRecord* g, std::vector<Renamed>& plan) {
     }
     if (!plain_between(run.current_line, p)) return false;
     // A register that still holds a wanted value may only be reloaded with
-    // that same value, not changed by a renamed line.
-    bool g_free = is_undefined(g) || (g->flags & REG_BARRIER) || !live_after_current(run, g);
+    // that same value, not changed by a renamed line.  Behind a barrier it
+    // may still be wanted: SI loaded before a label and handed back by the
+    // return after it (MOV SI,WORD _g_ / ... / L13_: / MOV CX,SI / SAR CX,1
+    // must not become SAR SI,1 under +B).
+    bool g_free = is_undefined(g) || !live_after_current(run, g);
     return g_free || !g_changes;
 }
 

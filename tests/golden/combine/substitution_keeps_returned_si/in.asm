@@ -1,0 +1,14 @@
+ CSEG
+f_: PUSH BP
+ MOV BP,SP
+ MOV SI,WORD _g_
+ CMP WORD [BP+6],0
+ JZ L1
+ JL L2
+L1:
+L2:
+ MOV CX,WORD _g_
+ SAR CX,1
+L3:
+ POP BP
+ LRET
