@@ -85,8 +85,11 @@ class Generator:
 
     BATCH_LINES = 20000
 
-    def __init__(self, out, target, seed, large):
+    def __init__(self, out, target, seed, large, fp_shapes=False):
         self.out = out
+        # More shapes of real arithmetic: those the 8087 rules of switch 7
+        # look for (off by default, so that a seed gives the same file).
+        self.fp_shapes = fp_shapes
         self.target = max(target, 1)
         self.rng = random.Random(seed)
         self.large = large
@@ -558,6 +561,8 @@ class Generator:
 
     def st_float(self):
         rng = self.rng
+        if self.fp_shapes and rng.random() < 0.5:
+            return self.st_float_shape()
         self.line()
         r = rng.random()
         self.fp_address(rng.random() < 0.5)
@@ -585,6 +590,70 @@ class Generator:
             return
         self.fp_address(True)
         self.i("%s _FSTORED" % self.call)
+
+    def st_float_shape(self):
+        """A statement in one of the shapes the 8087 rules fold: a real
+        stored and loaded again, a real pushed as an argument, a real
+        argument pushed from memory, integers through _FTEMP, a segment
+        register copied into ES for an ES: operand."""
+        rng = self.rng
+        self.line()
+        kind = rng.randrange(7)
+        if kind == 0:
+            self.fp_address(rng.random() < 0.5)
+            self.i("%s _FLOADD" % self.call)
+            self.fp_address(True)
+            self.i("%s _FSTORED" % self.call)
+            self.i("%s _FLOADD" % self.call)
+            self.i("%s %s" % (self.call, rng.choice(["_FINC", "_FNEG"])))
+            self.i("%s _FSTORED" % self.call)
+        elif kind == 1:
+            self.fp_address(rng.random() < 0.5)
+            self.i("%s _FLOADD" % self.call)
+            self.i("%s _FPUSH" % self.call)
+            self.i("%s %s" % (self.call, rng.choice(["show_", "fp_use_"])))
+            self.i("ADD SP,8")
+            self.i("MOV %s,AX" % self.word_dst())
+        elif kind == 2 and not self.large:
+            self.i("MOV SI,OFFSET %s" % rng.choice(self.globals_r))
+            for n in (6, 4, 2):
+                self.i("PUSH WORD [SI+%d]" % n)
+            self.i("PUSH WORD [SI]")
+            self.i("%s %s" % (self.call, rng.choice(MATH_FUNCS[:6])))
+            self.i("ADD SP,8")
+            self.fp_address(True)
+            self.i("%s _FSTORED" % self.call)
+        elif kind == 3 and self.f_words >= 2:
+            k = 2 * rng.randint(2, self.f_words)
+            self.i("MOV DX,WORD [BP-%d]" % (k - 2))
+            self.i("MOV AX,WORD [BP-%d]" % k)
+            self.i("%s _FLOADL" % self.call)
+            self.fp_address(True)
+            self.i("%s _FSTORED" % self.call)
+        elif kind == 4:
+            if rng.random() < 0.5:
+                self.i("XOR AX,AX")
+            else:
+                self.i("MOV AX,%s" % self.word_src())
+                self.i("ADD AX,%s" % self.const())
+            self.i("CWD")
+            self.i("%s _FLOADL" % self.call)
+            self.fp_address(rng.random() < 0.5)
+            self.i("%s _FLOADD" % self.call)
+            self.i("%s %s" % (self.call, rng.choice(["_FADD", "_FMUL"])))
+            self.fp_address(True)
+            self.i("%s _FSTORED" % self.call)
+        elif kind == 5:
+            self.fp_address(rng.random() < 0.5)
+            self.i("%s _FLOADD" % self.call)
+            self.i("%s _FNOT" % self.call)
+            self.i("MOV %s,AX" % self.word_dst())
+        else:
+            self.i("MOV AX,%s" % rng.choice(["DS", "DS", "SS"]))
+            self.i("MOV ES,AX")
+            self.i("MOV DI,OFFSET %s" % rng.choice(self.globals_w))
+            self.i("MOV AX,WORD ES:[DI]")
+            self.i("MOV %s,AX" % self.word_dst())
 
     def fp_condition(self, target):
         """An integer test, then a compare of two reals, either jumping to

@@ -3,6 +3,7 @@
 result checked with tpx-check.
 
 Usage: random_test.py TPX TPX-CHECK [--files N] [--seed S] [--lines L]
+                      [--with SWITCHES]
 
 Each file holds a few small functions (tools/gen_asm.py); every switch
 takes part (R and S included; S with a clean-up list of the file's own
@@ -70,11 +71,13 @@ def init_locals(text, rnd):
     return "\r\n".join(out)
 
 
-def program(seed, lines, large, rnd):
+def program(seed, lines, large, rnd, fp_shapes):
     kind = ("gen", "own", "strength")[seed % 3]
+    if fp_shapes:
+        kind = "gen"
     if kind == "gen":
         buf = io.BytesIO()
-        gen_asm.Generator(buf, lines, seed, large).run()
+        gen_asm.Generator(buf, lines, seed, large, fp_shapes=fp_shapes).run()
         text = buf.getvalue().decode("ascii")
     else:
         text = equiv_check.own_program(seed, large, 6,
@@ -82,11 +85,11 @@ def program(seed, lines, large, rnd):
     return kind, init_locals(text, rnd)
 
 
-def one(tpx, tool, seed, lines, work):
+def one(tpx, tool, seed, lines, work, always):
     rnd = random.Random(seed)
     large = rnd.random() < 0.3
-    kind, text = program(seed, lines, large, rnd)
-    on = [c for c in SWITCHES if rnd.random() < 0.5]
+    kind, text = program(seed, lines, large, rnd, "7" in always)
+    on = [c for c in SWITCHES if rnd.random() < 0.5 or c in always]
     if large:
         on.append("B")
     d = os.path.join(work, "f%d" % seed)
@@ -145,6 +148,9 @@ def main():
     ap.add_argument("--files", type=int, default=60)
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--lines", type=int, default=500)
+    ap.add_argument("--with", dest="always", default="",
+                    help="switches on in every run (7 also generates more "
+                    "shapes of real arithmetic)")
     a = ap.parse_args()
     tpx, tool = os.path.abspath(a.tpx), os.path.abspath(a.tool)
     counts = {"pass": 0, "fail": 0, "skip": 0, "p": 0, "known": 0}
@@ -154,7 +160,7 @@ def main():
                 max(2, min(8, os.cpu_count() or 2))) as pool:
             seeds = [a.seed * 100000 + k for k in range(a.files)]
             results = list(pool.map(
-                lambda s: one(tpx, tool, s, a.lines, work), seeds))
+                lambda s: one(tpx, tool, s, a.lines, work, a.always), seeds))
     for kind, info in results:
         counts[kind] += 1
         if isinstance(info, tuple):
