@@ -1231,6 +1231,7 @@ class Program:
         self.vars_end = self.sym["tpxck_vars_end"]
         self.scratch = self.sym["tpxck_scratch"]
         self.data_end = self.sym["tpxck_data_end"]
+        self.mask_hi = self.data_end + 16     # set for both by the check
         self.stub_lo = self.sym["tpxck_stubs"]
         self.stub_hi = self.sym["tpxck_stubs_end"]
         self.stub_at = {}
@@ -1595,7 +1596,10 @@ class Program:
             nbytes = self.argbytes.get(name, 0)
         args = tuple(self.read_word(ss, sp + rs + 2 * j)
                      for j in range(max(nbytes, 0) // 2))
-        self.calls.append((name, nbytes, args, regs, len(self.trace)))
+        ds = DATA_SEG * 16
+        data = bytes(self.uc.mem_read(ds + DATA_BASE,
+                                      self.vars_end - DATA_BASE))
+        self.calls.append((name, nbytes, args, regs, len(self.trace), data))
         if name.startswith("_"):
             h = mix("routine", name, args, sorted(regs.items()))
         else:
@@ -1721,8 +1725,8 @@ class Program:
                     bytes(DEAD_BELOW + 2)
             if seg == DATA_SEG:
                 # the scratch of the run-time routines and of the 8087 code
-                img[self.vars_end:self.data_end + 16] = \
-                    bytes(self.data_end + 16 - self.vars_end)
+                img[self.vars_end:self.mask_hi] = \
+                    bytes(self.mask_hi - self.vars_end)
                 ft = self.sym.get("$_FTEMP")
                 if ft is not None:
                     img[ft:ft + 8] = bytes(8)
@@ -1743,6 +1747,7 @@ class Program:
                 "calls": [c[:3] for c in self.calls],
                 "call_regs": [c[3] for c in self.calls],
                 "call_at": [c[4] for c in self.calls],
+                "call_data": [c[5] for c in self.calls],
                 "events": [e[:4] for e in self.events]}
 
 
@@ -1832,6 +1837,15 @@ def first_difference(a, b, sp_extra):
                 k + 1, call_text(x), call_text(y)),
                 sa["call_at"][k] if x else None,
                 sb["call_at"][k] if y else None)
+        da, db = sa["call_data"][k], sb["call_data"][k]
+        if da != db and not x[0].startswith("_"):
+            j = next(i for i in range(min(len(da), len(db)))
+                     if da[i] != db[i])
+            addr = DATA_SEG * 16 + DATA_BASE + j
+            return ("call %d of %s: the data it sees differ at %05X (%s): "
+                    "the input %02X, the output %02X" % (
+                        k + 1, x[0], addr, sa["where"](addr), da[j], db[j]),
+                    sa["call_at"][k], sb["call_at"][k])
         regs = sa["call_regs"][k]
         for r, v in regs.items():
             w = sb["call_regs"][k].get(r)
@@ -2069,6 +2083,10 @@ class Check:
             progs.append(Program(src, tr, image, data, symbols, is_out,
                                  large, self.cleanup))
         self.p_in, self.p_out = progs
+        # the scratch past the variables: masked alike in both programs
+        hi = max(p.data_end for p in progs) + 16
+        for p in progs:
+            p.mask_hi = hi
         # FINIT at main_ makes the output use the 8087 where the input may
         # not: both stacks are then compared (an unused one is empty).
         fpu = self.p_in.uses_fpu or self.p_out.uses_fpu
