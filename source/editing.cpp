@@ -1,6 +1,7 @@
 // Insertion, annotation and the writing of records to the code stream.
 #include "source/editing.h"
 
+#include <cstring>
 #include <string>
 
 #include "source/model.h"
@@ -112,7 +113,8 @@ void write_line(SourceModel& run, Line* line) {
     bool warning = (line->marks & MARK_WARNING) != 0;
     bool keep = warning || run.on(SW_C);
     if (!keep && is_dead(line)) return;
-    std::string out = line->label;
+    std::string& out = run.write_buffer;
+    out.assign(line->label);
     if (line->mnemonic[0]) {
         out += ' ';
         out += line->mnemonic;
@@ -142,7 +144,10 @@ void write_line(SourceModel& run, Line* line) {
         console_text(run, "\a\r\n");
         run.exit_code = 255;
     }
-    stream_write_line(run, out.c_str(), run.stream(CODE_STREAM));
+    // The text ends at its first NUL, as a written line always has.
+    out.resize(std::strlen(out.c_str()));
+    out += "\r\n";
+    stream_write_bytes(run, out.data(), out.size(), run.stream(CODE_STREAM));
 }
 
 }  // namespace tpx

@@ -54,6 +54,7 @@ struct SourceModel : StreamSet {
     bool in_code_segment = false;
     uint64_t next_sequence = 0;
     std::string line_buffer;
+    std::string write_buffer;  // the text of the line being written
     LevelRewrites level_rewrites;
 
     // ---- statistics (wide, so that long files count right) ----

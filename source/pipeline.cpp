@@ -67,6 +67,14 @@ std::string address_and_rest(const char* text, size_t from) {
 // register and comma in their columns.
 bool register_and_comma(const char* text, int n) { return n >= 8 && text[7] == ','; }
 
+// A line that normalise() below rewrites.
+bool is_normalised(const char* text, int n) {
+    if (n < 8 || text[0] != ' ') return false;
+    if (n >= 9 && std::strncmp(text, " MOV ", 5) == 0 && text[8] == '@') return true;
+    return (std::strncmp(text, " LEA ", 5) == 0 || std::strncmp(text, " LES ", 5) == 0) &&
+           register_and_comma(text, n);
+}
+
 // « MOV AX,@WORD _p_» becomes « MOV AX,@DWORD _p_»; « LEA SI,_buf_»
 // becomes « LEA SI,WORD _buf_»; « LES BX,ES:WORD _fp_» gets "DWORD ".  A
 // trailing comment is not part of the operand and stays as it was.
@@ -110,8 +118,13 @@ Line* level_above(SourceModel& run, Line* after, Level below, LevelRewrite rewri
 }  // namespace
 
 Line* make_record(SourceModel& run, const char* text, int length) {
-    std::string normal = normalise(text, length);
-    Line* line = make_line(run, normal.c_str(), static_cast<int>(std::strlen(normal.c_str())));
+    Line* line;
+    if (is_normalised(text, length)) {
+        std::string normal = normalise(text, length);
+        line = make_line(run, normal.c_str(), static_cast<int>(std::strlen(normal.c_str())));
+    } else {
+        line = make_line(run, text, static_cast<int>(::strnlen(text, static_cast<size_t>(length))));
+    }
     if (line->opcode && !is_opcode(line->opcode, OP_LINE)) ++run.lines_read;
     return line;
 }

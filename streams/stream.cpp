@@ -392,6 +392,21 @@ static bool refill(StreamSet& run, Stream& s) {
     return true;
 }
 
+// Appends to `line` the bytes of the buffer up to the next CR, LF or
+// Ctrl-Z (a tab as a blank; any byte but a blank makes the line non-blank)
+// and returns how many it took.
+static size_t take_line_bytes(std::string& line, const char* from, size_t n, bool& nonblank) {
+    size_t i = 0;
+    while (i < n && from[i] != '\r' && from[i] != '\n' && from[i] != 26) ++i;
+    size_t start = line.size();
+    line.append(from, i);
+    for (char* c = line.data() + start; c != line.data() + line.size(); ++c) {
+        if (*c == '\t') *c = ' ';
+        if (*c != ' ') nonblank = true;
+    }
+    return i;
+}
+
 int stream_read_line(StreamSet& run, std::string& line, Stream& s) {
     line.clear();
     bool nonblank = false;
@@ -403,6 +418,19 @@ int stream_read_line(StreamSet& run, std::string& line, Stream& s) {
             line.clear();
             return 0;
         }
+        const char* from = s.buffer.data() + s.position;
+        if (s.after_cr && from[0] != 26) {
+            s.after_cr = false;
+            if (from[0] == '\n') {  // the LF of a CR LF pair
+                ++s.position;
+                --s.count;
+                continue;
+            }
+        }
+        size_t taken = take_line_bytes(line, from, s.count, nonblank);
+        s.position = static_cast<uint16_t>(s.position + taken);
+        s.count = static_cast<uint16_t>(s.count - taken);
+        if (s.count == 0) continue;  // the line goes on in the next fill
         char c = s.buffer[s.position++];
         if (c == 26) {
             // Ctrl-Z ends the input wherever it stands.
@@ -411,28 +439,15 @@ int stream_read_line(StreamSet& run, std::string& line, Stream& s) {
             continue;
         }
         --s.count;
-        bool lf_after_cr = c == '\n' && s.after_cr;
-        s.after_cr = false;
-        switch (c) {
-        case '\r':
-        case '\n':
-            // CR LF, LF and a CR alone each end a line.
-            if (lf_after_cr) break;
-            s.after_cr = c == '\r';
-            ++s.line_ends;
-            if (!nonblank) {
-                line.clear();
-                break;
-            }
-            s.line_number = s.line_ends;
-            return static_cast<int>(line.size());
-        case '\t': line.push_back(' '); break;
-        case ' ': line.push_back(' '); break;
-        default:
-            line.push_back(c);
-            nonblank = true;
-            break;
+        // CR LF, LF and a CR alone each end a line.
+        s.after_cr = c == '\r';
+        ++s.line_ends;
+        if (!nonblank) {
+            line.clear();
+            continue;
         }
+        s.line_number = s.line_ends;
+        return static_cast<int>(line.size());
     }
 }
 

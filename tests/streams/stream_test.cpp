@@ -130,6 +130,21 @@ TEST_F(Streams, ACarriageReturnAloneEndsALine) {
     EXPECT_EQ(read_file_lines(" CSEG\rf_:\r RET\r"), (Strings{" CSEG", "f_:", " RET"}));
 }
 
+// Lines of every length from 2 to 41, so that over several 1 KB fills the
+// CR of a CR LF pair, a tab and a blank line each fall on a fill's last byte.
+TEST_F(Streams, LineEndsAndTabsAcrossBufferFills) {
+    std::string bytes;
+    Strings lines;
+    for (int round = 0; round < 8; ++round)
+        for (int n = 2; n <= 41; ++n) {
+            std::string text(static_cast<size_t>(n), static_cast<char>('A' + n % 26));
+            text[0] = ' ';
+            bytes += "\t" + text + (n % 3 ? "\r\n" : "\n") + (n % 7 ? "" : "\r\n");
+            lines.push_back(" " + text);
+        }
+    EXPECT_EQ(read_file_lines(bytes), lines);
+}
+
 TEST_F(Streams, ALastLineWithoutLineFeedIsReturned) {
     EXPECT_EQ(read_file_lines(" MOV AX,BX\r\n RET"), (Strings{" MOV AX,BX", " RET"}));
     EXPECT_EQ(read_file_lines(" RET\r\n \t "), (Strings{" RET"}));  // only blanks: nothing
