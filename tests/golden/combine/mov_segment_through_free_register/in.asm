@@ -1,0 +1,13 @@
+ CSEG
+f_: PUSH BP
+ MOV BP,SP
+ MOV ES,WORD _q_
+ MOV ES,@_p_+2
+ MOV BX,@_p_
+ MOV AX,ES:WORD [BX]
+ MOV CX,WORD _q_
+ MOV WORD _s_,AX
+ MOV WORD _t_,CX
+ CALL g_
+ POP BP
+ RET

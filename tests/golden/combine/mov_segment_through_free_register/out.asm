@@ -1,0 +1,18 @@
+ CSEG
+_CALL EQU CALL
+_RET EQU RET
+f_: PUSH BP
+ MOV BP,SP
+ MOV ES,WORD _q_
+;         Instruction replaced --> MOV ES,@DWORD _p_+2
+ MOV DI,SEG _p_ ; {TPX}
+ MOV ES,DI ; {TPX}
+;       Instruction simplified --> MOV BX,@DWORD _p_
+ MOV BX,OFFSET _p_ ; {TPX}
+ MOV AX,ES:WORD [BX]
+ MOV CX,WORD _q_
+ MOV WORD _s_,AX
+ MOV WORD _t_,CX
+ _CALL g_
+ POP BP
+ _RET

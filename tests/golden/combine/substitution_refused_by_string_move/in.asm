@@ -1,0 +1,15 @@
+ CSEG
+p_: PUSH BP
+ MOV BP,SP
+ MOV SI,WORD _a_
+ ADD WORD _x_,SI
+ MOV SI,WORD _b_
+ MOV DI,WORD _c_
+ MOV DX,WORD _a_
+ MOV WORD _t_,DX
+ MOV CX,5
+ CLD
+ REP MOVSW
+ CALL g_
+ POP BP
+ RET
