@@ -427,13 +427,11 @@ bool plan_renaming(Run& run, RegisterRecord* g, std::vector<Renamed>& plan) {
         p = u;
     }
     if (!plain_between(run.current_line, p)) return false;
-    // A register that still holds a wanted value may only be reloaded with
-    // that same value, not changed by a renamed line.  Behind a barrier it
-    // may still be wanted: SI loaded before a label and handed back by the
-    // return after it (MOV SI,WORD _g_ / ... / L13_: / MOV CX,SI / SAR CX,1
-    // must not become SAR SI,1 under +B).
-    bool g_free = is_undefined(g) || !live_after_current(run, g);
-    return g_free || !g_changes;
+    // A register that a later line still reads may only be reloaded with
+    // the value it holds, not changed by a renamed line: a return after a
+    // label can hand it on, barrier or not (MOV SI,WORD _g_ / ... / L13_: /
+    // MOV CX,SI / SAR CX,1 must not become SAR SI,1 under +B).
+    return !g_changes || !live_after_current(run, g);
 }
 
 // ---- the substitution ---------------------------------------------------------
