@@ -6,11 +6,6 @@
 
 namespace tpx {
 
-void constant_pair_merge(Run&, Line*) { NOT_BUILT("constant-pair merge (read time)"); }
-void index_constant_folding(Run&, Line*) { NOT_BUILT("index-constant folding (read time)"); }
-void push_pop_pairing_load(Run&, Line*) { NOT_BUILT("PUSH/POP pairing of loads (read time)"); }
-void push_pop_pairing_push(Run&, Line*) { NOT_BUILT("PUSH/POP pairing of pushes (read time)"); }
-void store_postponement(Run&, Line*) { NOT_BUILT("store postponement (read time)"); }
 
 
 int address_forms(Run&) {

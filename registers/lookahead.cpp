@@ -338,9 +338,12 @@ uint16_t flags_read(RegisterModel& run, Line* line) {
     RegisterState& s = run.registers;
     if (!line) return FLAGS_ALL;
     if (line->sequence == s.flags_needed_key) return s.flags_needed_answer;
+    // The walk reads further lines, whose read-time rewrites may ask about
+    // other lines: the answer is stored once the walk is over.
+    uint16_t answer = walk_for_flags(run, next_code_line(run, line));
     s.flags_needed_key = line->sequence;
-    s.flags_needed_answer = walk_for_flags(run, next_code_line(run, line));
-    return s.flags_needed_answer;
+    s.flags_needed_answer = answer;
+    return answer;
 }
 
 int flags_needed(RegisterModel& run, Line* line) { return flags_read(run, line) != 0; }
@@ -354,10 +357,11 @@ Line* next_reader(RegisterModel& run, RegisterRecord* r, Line* line) {
     RegisterState& s = run.registers;
     if (!r || !line) return nullptr;
     if (line->sequence == s.reader_key && r == s.reader_register) return s.reader_answer;
+    Line* answer = walk_for_reader(run, r, line, false);
     s.reader_key = line->sequence;
     s.reader_register = r;
-    s.reader_answer = walk_for_reader(run, r, line, false);
-    return s.reader_answer;
+    s.reader_answer = answer;
+    return answer;
 }
 
 }  // namespace tpx

@@ -709,16 +709,25 @@ class Machine:
             off += self.r[reg]
         return off & 0xFFFF
 
-    def fresh(self, name):
-        """The input reads a register: not one that a LINE or the end of a
-        loop left behind (the optimizer takes those as dead)."""
-        if self.is_input and name in self.stale:
+    def fresh(self, name, shift=None):
+        """The input reads a register (or one byte of it): not one that a
+        LINE or the end of a loop left behind (the optimizer takes those as
+        dead).  A byte written since leaves only the other byte stale,
+        noted as "DX.0" or "DX.8"."""
+        if not self.is_input:
+            return
+        parts = [name] + (["%s.0" % name, "%s.8" % name] if shift is None
+                          else ["%s.%d" % (name, shift)])
+        if any(p in self.stale for p in parts):
             raise Void("stale " + name)
+
+    def unstale(self, name):
+        self.stale.difference_update((name, name + ".0", name + ".8"))
 
     def get(self, o, size=None):
         k = o.kind
         if k in ("r16", "r8") and self.stale:
-            self.fresh(o.name)
+            self.fresh(o.name, o.shift if k == "r8" else None)
         if k == "mem" and self.stale:
             for reg in o.regs:
                 self.fresh(reg)
@@ -748,7 +757,14 @@ class Machine:
             self.dx_halves_loaded.add(o.shift)
             if len(self.dx_halves_loaded) == 2:
                 self.dx_written()
-        self.stale.discard(o.name)
+        if k == "r8":
+            other = "%s.%d" % (o.name, 8 - o.shift)
+            if o.name in self.stale:
+                self.stale.add(other)
+            self.stale.difference_update((o.name, "%s.%d" % (o.name,
+                                                             o.shift)))
+        elif k == "r16":
+            self.unstale(o.name)
         if k == "r16":
             self.r[o.name] = val & 0xFFFF
         elif k == "r8":
@@ -928,17 +944,17 @@ class Machine:
             self.shift(m, ops)
         elif m in ("MUL", "IMUL"):
             self.multiply(m, ops)
-            self.stale.discard("AX")
+            self.unstale("AX")
         elif m in ("DIV", "IDIV"):
             self.divide(m, ops)
-            self.stale.discard("AX")
+            self.unstale("AX")
         elif m == "CWD":
             self.fresh("AX")
             self.dx_written()
-            self.stale.discard("DX")
+            self.unstale("DX")
             self.r["DX"] = 0xFFFF if self.r["AX"] & 0x8000 else 0
         elif m == "CBW":
-            self.stale.discard("AX")
+            self.unstale("AX")
             al = self.r["AX"] & 0xFF
             self.r["AX"] = al | (0xFF00 if al & 0x80 else 0)
         elif m == "LEA":
@@ -953,7 +969,7 @@ class Machine:
             hi = self.readn(b.seg, off + 2, 2)
             self.put(a, lo, 2)
             self.r["ES" if m == "LES" else "DS"] = hi
-            self.stale.discard("ES")
+            self.unstale("ES")
         elif m == "XCHG":
             a, b = ops
             size = self.size_of(a, b)
@@ -1000,14 +1016,14 @@ class Machine:
             fl["C"] = not self.flag("C")
         elif m == "CLD":
             pass                    # the direction flag is always clear
-        elif m == "IN":
+        elif m == "IN":             # IN AL,DX or IN AL,port
             a, b = ops
-            if b.kind != "r16" or b.name != "DX" or a.kind == "mem":
+            if not self.port_operand(b) or a.kind == "mem":
                 raise Void("IN form")
-            self.put(a, self.port_in(self.r["DX"], a.size), a.size)
-        elif m == "OUT":
+            self.put(a, self.port_in(self.get(b, 2), a.size), a.size)
+        elif m == "OUT":            # OUT DX,AL or OUT port,AL
             a, b = ops
-            if a.kind != "r16" or a.name != "DX" or b.kind == "mem":
+            if not self.port_operand(a) or b.kind == "mem":
                 raise Void("OUT form")
             self.port_out(self.get(a, 2), b.size, self.get(b, b.size))
         elif m == "REP":
@@ -1018,6 +1034,11 @@ class Machine:
             raise Void("unsupported " + m)
 
     # ----- ports and strings ------------------------------------------------
+    @staticmethod
+    def port_operand(o):
+        return (o.kind == "r16" and o.name == "DX") or \
+            (o.kind == "imm" and 0 <= o.value < 256)
+
     def port_in(self, port, size):
         self.io.append(("in", port, size))
         return mix(self.seed, 0x1D, port, size) & (0xFF if size == 1 else
@@ -1137,7 +1158,7 @@ class Machine:
             self.r["AX"] = res & 0xFFFF
             self.r["DX"] = res >> 16
             self.dx_written()
-            self.stale.discard("DX")
+            self.unstale("DX")
             if m == "MUL":
                 big = (res >> 16) != 0
             else:
@@ -1162,7 +1183,7 @@ class Machine:
             x = (self.r["DX"] << 16) | self.r["AX"]
             bits = 16
             self.dx_written()
-            self.stale.discard("DX")
+            self.unstale("DX")
         if y == 0:
             raise Fault()
         if m == "IDIV":
@@ -1202,7 +1223,8 @@ class Machine:
 
     def clobber(self, h, keep=()):
         self.dx_written()
-        self.stale.difference_update(GENERAL)
+        for reg in GENERAL:
+            self.unstale(reg)
         for k, reg in enumerate(GENERAL):
             if reg not in keep:
                 self.r[reg] = mix(h, k + 77) & 0xFFFF
@@ -1365,7 +1387,7 @@ class Machine:
         for k, reg in enumerate(writes):
             self.r[reg] = out.get(reg, mix(h, k + 77) & 0xFFFF)
             if reg in out:
-                self.stale.discard(reg)
+                self.unstale(reg)
             else:
                 self.stale.add(reg)
         for f in "CZSO":
@@ -1375,7 +1397,7 @@ class Machine:
         regs = ["AX", "DX", "SP", "BP", "DS", "SS"]
         if large:
             regs += ["SI", "ES"]
-        ignore = set(self.stale)
+        ignore = {n.split(".")[0] for n in self.stale}
         if self.dx_imul:
             ignore.add("DX")
         loaded = self.p.returns.get(self.ret_at)
@@ -1681,12 +1703,44 @@ class OwnGen:
         e = self.emit
         if rng.random() < 0.4:
             return self.combining_shape()
-        k = rng.randrange(16)
+        k = rng.randrange(19)
         w = rng.choice(self.W)
-        if k >= 13:
+        if k >= 16:
             self.strength_shape()
-        elif k >= 10:
+        elif k in (10, 11, 12):
             self.library_call()
+        elif k == 13:
+            self.index_constant()
+        elif k == 14:       # two constants into one register's parts
+            reg = rng.choice(["AX", "BX", "CX", "DX"])
+            parts = [reg] + list(self.HALVES[reg])
+            a = rng.choice(parts)
+            b = rng.choice([p for p in parts if p != a])
+            for part in (a, b):
+                e("MOV %s,%s" % (part, self.const(part != reg)))
+                self.load(part)
+            e("MOV %s,%s" % (self.wmem(), reg) if self.loaded(reg) else
+              "MOV %s,%s" % (self.bmem(), b))
+        elif k == 15:       # a store, then register-only work
+            e(rng.choice(["MOV %s,%s" % (self.wmem(), self.const()),
+                          "INC %s" % self.wmem(), "DEC %s" % self.wmem(),
+                          "ADD %s,%s" % (self.wmem(), self.const()),
+                          "MOV %s,%s" % (self.bmem(), self.const(True))]))
+            for _ in range(rng.randint(1, 3)):
+                reg = rng.choice(self.W)
+                if self.loaded(reg) and rng.random() < 0.5:
+                    e("%s %s,%s" % (rng.choice(["ADD", "SUB", "AND", "OR"]),
+                                    reg, rng.choice(self.have_w() +
+                                                    [self.const()])))
+                else:
+                    e("MOV %s,%s" % (reg, rng.choice(self.have_w() +
+                                                     [self.const()])))
+                    self.load(reg)
+            if rng.random() < 0.5:
+                skip = self.new_label()
+                e("%s %s" % (rng.choice(["JZ", "JNZ", "JB", "JAE"]), skip))
+                e("MOV %s,1" % self.wmem())
+                self.label(skip)
         elif k == 0:          # a copy, then work on the copy
             e("MOV AX,%s" % self.src_w())
             self.load("AX")
@@ -2491,6 +2545,54 @@ class OwnGen:
         for reg in ("BX", "DX", "AX"):
             if self.loaded(reg):
                 e("MOV %s,%s" % (self.wmem(), reg))
+
+    def index_constant(self):
+        """A constant loaded into or added to an index register, then memory
+        through it, then a use of the register itself, a new load of it, a
+        statement boundary, a label or a jump."""
+        rng, e = self.rng, self.emit
+        reg = rng.choice(["SI", "DI", "BX"])
+        r = rng.random()
+        if r < 0.35:
+            e("MOV %s,%d" % (reg, -2 * rng.randint(1, self.nloc)))
+            e("ADD %s,BP" % reg)
+        elif r < 0.55:
+            e("MOV %s,%d" % (reg, rng.choice([2, 4, 258, 6])))
+            e("AND %s,255" % reg)
+            e("ADD %s,OFFSET %s" % (reg, self.tables[0]))
+        else:
+            e("MOV %s,OFFSET %s" % (reg, self.tables[0]))
+            e("%s %s,%d" % (rng.choice(["ADD", "SUB", "ADD"]), reg,
+                            2 * rng.randint(0, 3)))
+        self.load(reg)
+        for _ in range(rng.randint(1, 3)):
+            t = rng.random()
+            if t < 0.45:
+                e("MOV AX,WORD [%s]" % reg)
+                self.load("AX")
+            elif t < 0.6:
+                e("MOV WORD [%s+2],%s" % (reg, rng.choice(self.have_w())))
+            elif t < 0.7:
+                e("INC %s" % reg)
+            elif t < 0.78 and reg != "BX":
+                e("SHL %s,1" % reg)
+            else:
+                e("MOV BYTE [%s],%s" % (reg, self.const(True)))
+        t = rng.random()
+        if t < 0.25:
+            e("PUSH %s" % reg)
+            other = rng.choice(["CX", "DX"])
+            e("POP %s" % other)
+            self.load(other)
+        elif t < 0.45:
+            e("MOV %s,%s" % (self.wmem(), reg))
+        elif t < 0.65:
+            e("MOV %s,%s" % (reg, self.src_w()))
+        elif t < 0.8:
+            e("LINE %d" % rng.randint(1, 999))
+            self.have = set()
+        else:
+            self.label(self.new_label())
 
     def op(self):
         """One instruction; keeps `have` up to date."""

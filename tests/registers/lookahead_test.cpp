@@ -80,8 +80,8 @@ TEST(NextReader, FirstReaderOrNone) {
         {" MOV AX,5\n MOV AX,WORD _n_\n PUSH AX", R_AX, -1},
         {" MOV AL,5\n MOV BX,CX\n PUSH AX", R_AL, 2},         // the family counts
         {" MOV AX,5\n MOV BX,WORD [SI]\n MOV CX,AX", R_SI, 1},  // read in an address
-        {" MOV AX,5\n MOV AL,3\n PUSH AX", R_AX, 1},          // AH is still needed
-        {" MOV AL,5\n MOV AH,3\n PUSH AX", R_AL, 1},          // AL is still needed
+        {" MOV AX,5\n MOV AL,BYTE _c_\n PUSH AX", R_AX, 1},   // AH is still needed
+        {" MOV AL,5\n MOV AH,BYTE _c_\n PUSH AX", R_AL, 1},   // AL is still needed
         {" MOV AX,5\n XOR AL,AL\n PUSH AX", R_AX, 1},
         {" MOV AL,5\n MOV AL,3\n PUSH AX", R_AL, -1},
         {" MOV AL,5\n MOV AX,3\n PUSH AX", R_AL, -1},

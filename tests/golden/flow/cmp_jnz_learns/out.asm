@@ -7,8 +7,9 @@ main_: PUSH BP
  CMP AX,5
  JNZ L3
 ;        Redundant, eliminated --> MOV AX,5
-;        Redundant, eliminated --> MOV AH,0
-;        Redundant, eliminated --> MOV AL,5
+;        Instructions combined --> MOV AH,0
+;        Instructions combined --> MOV AL,5
+;        Redundant, eliminated --> MOV AX,5 ; {TPX}
  MOV WORD _y_,AX
 L3:
  POP BP

@@ -5,11 +5,13 @@ _RET EQU RET
 f_: PUSH BP
  MOV BP,SP
  MOV AH,1
- MOV AL,5
-;        Redundant, eliminated --> MOV AX,261
+;        Instructions combined --> MOV AL,5
+;        Instructions combined --> MOV AX,261
+ MOV AX,261 ; {TPX}
  MOV AL,BYTE _c_
-;        Redundant, eliminated --> MOV AH,1
- MOV AX,261
+;        Instructions combined --> MOV AH,1
+;        Instructions combined --> MOV AX,261
+ MOV AX,261 ; {TPX}
  PUSH AX
  ADD SP,2
  POP BP

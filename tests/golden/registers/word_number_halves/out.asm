@@ -5,8 +5,9 @@ _RET EQU RET
 f_: PUSH BP
  MOV BP,SP
  MOV AX,1234
-;        Redundant, eliminated --> MOV AL,210
-;        Redundant, eliminated --> MOV AH,4
+;        Instructions combined --> MOV AL,210
+;        Instructions combined --> MOV AH,4
+;        Redundant, eliminated --> MOV AX,1234 ; {TPX}
  PUSH AX
  ADD SP,2
  POP BP

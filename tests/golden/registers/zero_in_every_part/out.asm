@@ -6,8 +6,9 @@ f_: PUSH BP
  MOV BP,SP
 ;   Strength reduction applied --> MOV AX,0
  XOR AX,AX ; {TPX}
-;        Redundant, eliminated --> MOV AH,0
-;        Redundant, eliminated --> MOV AL,0
+;        Instructions combined --> MOV AH,0
+;        Instructions combined --> MOV AL,0
+;        Redundant, eliminated --> MOV AX,0 ; {TPX}
  PUSH AX
  ADD SP,2
  POP BP

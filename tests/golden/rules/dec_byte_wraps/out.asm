@@ -7,8 +7,9 @@ main_: PUSH BP
  XOR CL,CL ; {TPX}
  XOR CH,CH
  DEC CL
-;        Redundant, eliminated --> MOV CX,255
- MOV CL,255
+;        Instructions combined --> MOV CX,255
+;        Instructions combined --> MOV CL,255
+;        Redundant, eliminated --> MOV CX,255 ; {TPX}
  PUSH CX
  MOV SP,BP
  POP BP

@@ -6,8 +6,9 @@ main_: PUSH BP
  MOV BX,WORD [BP+4]
  SUB BX,0
  JL L1_
-;         Unnecessary, deleted --> ADD WORD _n_,0
+;        Instruction postponed --> ADD WORD _n_,0
  MOV AX,BX
+;         Unnecessary, deleted --> ADD WORD _n_,0 ; {TPX}
 L1_:
  POP BP
  _RET

@@ -1,0 +1,16 @@
+ CSEG
+main_:
+ MOV SI,WORD _a_
+ PUSH SI
+ CALL _inb_
+ ADD SP,2
+ MOV WORD _x_,AX
+ MOV WORD _y_,SI
+ MOV DI,WORD _c_
+ PUSH DI
+ CALL _inb_
+ ADD SP,2
+ MOV WORD _x_,AX
+ MOV DI,WORD _b_
+ MOV WORD _y_,DI
+ RET

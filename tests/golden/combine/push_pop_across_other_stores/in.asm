@@ -1,0 +1,19 @@
+ CSEG
+main_: PUSH BP
+ MOV BP,SP
+ SUB SP,2
+ INC WORD _n_
+ PUSH WORD [BP+4]
+ MOV WORD _g_,0
+ MOV WORD [BP-2],0
+ CALL _inb_
+ ADD SP,2
+ MOV WORD _x_,AX
+ PUSH WORD [BP+4]
+ MOV WORD [BP+4],0
+ CALL _inb_
+ ADD SP,2
+ MOV WORD _x_,AX
+ MOV SP,BP
+ POP BP
+ RET

@@ -1,0 +1,12 @@
+ CSEG
+main_:
+ MOV AX,WORD _a_
+ MOV WORD _b_,AX
+ PUSH AX
+ PUSH WORD _port_
+ CALL _inb_
+ ADD SP,2
+ MOV WORD _x_,AX
+ POP BX
+ MOV WORD _y_,BX
+ RET

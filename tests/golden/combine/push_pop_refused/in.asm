@@ -1,0 +1,22 @@
+ CSEG
+main_: PUSH BP
+ MOV BP,SP
+ SUB SP,2
+ INC WORD _n_
+ MOV AX,5
+ PUSH AX
+ PUSH WORD [BP+4]
+ CALL _peek_
+ ADD SP,4
+ MOV WORD _x_,AX
+ PUSH AX
+ CALL _showds_
+ POP CX
+ MOV WORD _c_,CX
+ PUSH WORD [BP+6]
+ PUSH WORD [BP+8]
+ CALL _inb_
+ ADD SP,2
+ MOV WORD _x_,AX
+ POP BP
+ RET
