@@ -1,0 +1,12 @@
+ CSEG
+main_:
+ MOV AX,WORD _x_
+ CBW
+ MOV AX,WORD _x_
+ MOV WORD _y_,AX
+ MOV SI,OFFSET _s_
+ LODSB
+ MOV SI,OFFSET _s_
+ MOV AL,BYTE [SI]
+ MOV BYTE _z_,AL
+ RET
