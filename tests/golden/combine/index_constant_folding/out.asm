@@ -35,6 +35,13 @@ main_: PUSH BP
  ADD DI,2
  MOV WORD _f_,AX
 ;         Unnecessary, deleted --> LINE 6
+ MOV SI,WORD _u_
+ ADD SI,2
+ MOV AX,WORD [SI]
+ OR AX,AX
+ JZ L8_
+ MOV WORD _v_,AX
+L8_:
  MOV SI,WORD _r_
  ADD SI,6
  MOV AX,WORD [SI]

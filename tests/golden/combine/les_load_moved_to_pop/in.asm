@@ -1,0 +1,20 @@
+ CSEG
+main_:
+ LES BX,DWORD _p_
+ PUSH BX
+ CALL _inb_
+ ADD SP,2
+ MOV WORD _x_,AX
+ MOV WORD _y_,ES
+ MOV BX,WORD _b_
+ MOV WORD _y_,BX
+ LES BX,DWORD _q_
+ PUSH BX
+ PUSH DS
+ PUSH WORD _r_
+ CALL _peek_
+ ADD SP,4
+ MOV WORD _x_,AX
+ POP CX
+ MOV WORD _z_,CX
+ RET

@@ -1,0 +1,7 @@
+ CSEG
+main_:
+ MOV WORD _g_,0
+ MOV AX,SS
+ MOV DS,AX
+ MOV WORD _h_,1
+ LRET

@@ -1,0 +1,5 @@
+ CSEG
+main_:
+ CALL _inb_
+L1_: ADD SP,2
+ RET
