@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "driver/run.h"
+#include "rules/run.h"
 #include "registers/registers.h"
 #include "source/line.h"
 #include "source/symbols.h"

@@ -56,6 +56,7 @@ struct SourceModel : StreamSet {
     std::string line_buffer;
     std::string write_buffer;  // the text of the line being written
     LevelRewrites level_rewrites;
+    int rewrite_depth = 0;  // read-time rewrites running inside one another
 
     // ---- statistics (wide, so that long files count right) ----
     int64_t lines_read = 0;

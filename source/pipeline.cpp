@@ -98,20 +98,34 @@ std::string normalise(const char* text, int n) {
     return std::string(text, static_cast<size_t>(n));
 }
 
+// A rewrite may read further lines, whose own rewrites read further still
+// (MOV AL,1 / MOV AH,2 / MOV AL,3 ... each looks at the next).  Past this
+// depth a line is left without the rewrites of the level reading it, so
+// that no run of such lines can exhaust the stack; a rewrite is only ever
+// a saving, so the code stays right.
+constexpr int REWRITE_DEPTH_LIMIT = 64;
+
+void apply_rewrite(SourceModel& run, LevelRewrite rewrite, Line* line) {
+    if (!rewrite || run.rewrite_depth >= REWRITE_DEPTH_LIMIT) return;
+    ++run.rewrite_depth;
+    rewrite(run, line);
+    --run.rewrite_depth;
+}
+
 void lowest_level_rewrites(SourceModel& run, Line* line) {
     if (is_opcode(line->opcode, OP_LINE)) {
         annotate(line, ANN_UNNECESSARY);
         return;
     }
     if (line->label[0]) return;
-    if (run.level_rewrites.read) run.level_rewrites.read(run, line);
+    apply_rewrite(run, run.level_rewrites.read, line);
 }
 
 Line* level_above(SourceModel& run, Line* after, Level below, LevelRewrite rewrite) {
     if (after && after->next) return after->next;
     Line* line = next_line_via(run, after, below);
     if (!line) return nullptr;
-    if (!line->label[0] && rewrite) rewrite(run, line);
+    if (!line->label[0]) apply_rewrite(run, rewrite, line);
     return line;
 }
 
