@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
+#include "registers/predicates.h"
 #include "rules/run.h"
-#include "registers/registers.h"
 #include "source/line.h"
 #include "source/symbols.h"
 
@@ -16,11 +16,6 @@ namespace tpx {
 // A look-ahead of a read-time rewrite reads at most this many lines: the
 // lines it reads stay in memory until the main loop reaches them.
 constexpr int READ_AHEAD_LIMIT = 256;
-
-inline RegisterRecord* record_of(Run& run, int i) { return &run.registers.record[i]; }
-inline int index_of(const Run& run, const RegisterRecord* r) {
-    return register_index(run.registers, r);
-}
 
 inline uint16_t kind_of(const Operand& d) { return d.flags & KIND_MASK; }
 inline bool is_immediate(const Operand& d) { return !d.reg && kind_of(d) == KIND_NUMBER; }
@@ -48,6 +43,5 @@ inline uint16_t address_bit(const Run& run, const RegisterRecord* r) {
 inline bool has_properties(const Line* l, uint16_t p) {
     return l->opcode && (l->opcode->properties & p);
 }
-inline bool is_byte_register(const RegisterRecord* r) { return r && (r->flags & OPND_BYTE); }
 
 }  // namespace tpx

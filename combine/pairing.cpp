@@ -39,7 +39,7 @@ std::string operand_text(const Operand& d) { return std::string(d.text, d.length
 Line* next_expanded(Run& run, Line* l) { return next_line_via(run, l, LEVEL_EXPANDED); }
 
 bool is_op(const Line* l, IntegerOpcode op) { return is_opcode(l->opcode, op); }
-bool is_sp(Run& run, const RegisterRecord* r) { return r == record_of(run, R_SP); }
+bool is_sp(Run& run, const RegisterRecord* r) { return r == record_at(run, R_SP); }
 bool pushes(const Line* l, const RegisterRecord* r) {
     return l && is_op(l, OP_PUSH) && r && l->operand1.reg == r;
 }
@@ -62,7 +62,7 @@ bool is_general(Run& run, const RegisterRecord* r) {
 // one of its bytes, named or implied.
 bool writes_register(Run& run, const Line* p, int whole) {
     uint16_t props = p->opcode->properties;
-    const RegisterRecord* w = record_of(run, whole);
+    const RegisterRecord* w = record_at(run, whole);
     if ((props & OPC_WRITES1) && same_family(run, p->operand1.reg, w)) return true;
     if ((props & OPC_EXCHANGE) && same_family(run, p->operand2.reg, w)) return true;
     if (writes_bit(run, w) && (p->marks & writes_bit(run, w))) return true;
@@ -310,7 +310,7 @@ int retarget(Run& run, Line* l, Line* y) {
 int far_pointer_split(Run& run, Line* l, Line* a, Line* b) {
     RegisterRecord* r = l->operand1.reg;
     if (l->operand2.flags & address_bit(run, r)) return 0;
-    if (!dead_after(run, b, record_of(run, R_ES))) return 0;
+    if (!dead_after(run, b, record_at(run, R_ES))) return 0;
     FarPointer f = split_far_pointer(run, l->operand2.text, static_cast<int>(l->operand2.length));
     std::string offset_word = f.offset_word, segment_word = f.segment_word;
     Line* x = insert_line(run, b, "", "MOV", r->name, segment_word.c_str());
@@ -332,7 +332,7 @@ int load_form(Run& run, Line* l) {
     RegisterRecord* r = l->operand1.reg;
     if (pushes(b, r)) {
         if (is_op(l, OP_LES))
-            return pushes(a, record_of(run, R_ES)) ? far_pointer_split(run, l, a, b) : 0;
+            return pushes(a, record_at(run, R_ES)) ? far_pointer_split(run, l, a, b) : 0;
         bool a_reads_r = (a->marks & reads_bit(run, r)) || same_family(run, a->operand1.reg, r);
         if (!a_reads_r && retarget(run, l, b)) return 1;
     }

@@ -203,7 +203,7 @@ bool is_register_only(Run& run, const Line* p) {
 bool sets_flags(const Line* l) { return has_properties(l, OPC_ZFLAG | OPC_CARRY); }
 
 bool first_operand_is_sp(Run& run, const Line* s) {
-    return s->operand1.reg == record_of(run, R_SP);
+    return s->operand1.reg == record_at(run, R_SP);
 }
 
 }  // namespace
@@ -218,7 +218,7 @@ void constant_pair_merge(Run& run, Line* l) {
     w = as_held(w, n->operand1.reg, value_of(n->operand2));
     char digits[6] = {};
     const char* text = decimal_into(w, digits + 4);
-    insert_line(run, n, "", "MOV", record_of(run, whole_of(run, ra))->name, text);
+    insert_line(run, n, "", "MOV", record_at(run, whole_of(run, ra))->name, text);
     annotate(n, ANN_COMBINED);
     annotate(l, ANN_COMBINED);
     run.lines_removed += 1;

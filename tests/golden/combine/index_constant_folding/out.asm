@@ -5,9 +5,11 @@ main_: PUSH BP
  MOV BP,SP
 ;         Instruction absorbed --> MOV SI,-4
 ;         Instruction absorbed --> ADD SI,BP
- MOV SI,BP ; {TPX}
+;         Register substituted --> MOV SI,BP ; {TPX}
+;        Redundant, eliminated --> MOV BP,BP ; {TPX}
 ;      Address offset adjusted --> MOV AX,WORD [SI]
- MOV AX,WORD [SI-4] ; {TPX}
+;         Register substituted --> MOV AX,WORD [SI-4] ; {TPX}
+ MOV AX,WORD [BP-4] ; {TPX}
  MOV WORD _a_,AX
 ;         Unnecessary, deleted --> LINE 3
  MOV BX,WORD _p_

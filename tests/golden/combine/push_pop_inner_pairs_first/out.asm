@@ -22,9 +22,10 @@ main_: PUSH BP
 ;        Instructions combined --> MOV SI,BX ; {TPX}
  MOV SI,WORD [BP+6] ; {TPX}
 ;        Instructions combined --> POP DI
-;        Instructions combined --> MOV DI,CX ; {TPX}
+;         Register substituted --> MOV DI,CX ; {TPX}
+;        Redundant, eliminated --> MOV CX,CX ; {TPX}
  MOV WORD _s_,SI
-;        Instructions combined --> MOV WORD _d_,DI
+;         Register substituted --> MOV WORD _d_,DI
  MOV WORD _d_,CX ; {TPX}
  POP BP
  _RET
