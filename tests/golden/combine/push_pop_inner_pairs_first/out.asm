@@ -4,7 +4,7 @@ _RET EQU RET
 main_: PUSH BP
  MOV BP,SP
  MOV CX,WORD [BP+4]
-;        Instructions combined --> MOV BX,WORD [BP+6]
+ MOV BX,WORD [BP+6]
  MOV WORD _y_,CX
 ;        Instructions combined --> PUSH CX
 ;        Instructions combined --> PUSH BX
@@ -19,12 +19,13 @@ main_: PUSH BP
 ;         Unnecessary, deleted --> ADD SP,4
  MOV WORD _x_,AX
 ;        Instructions combined --> POP SI
-;        Instructions combined --> MOV SI,BX ; {TPX}
- MOV SI,WORD [BP+6] ; {TPX}
+;         Register substituted --> MOV SI,BX ; {TPX}
+;        Redundant, eliminated --> MOV BX,BX ; {TPX}
 ;        Instructions combined --> POP DI
 ;         Register substituted --> MOV DI,CX ; {TPX}
 ;        Redundant, eliminated --> MOV CX,CX ; {TPX}
- MOV WORD _s_,SI
+;         Register substituted --> MOV WORD _s_,SI
+ MOV WORD _s_,BX ; {TPX}
 ;         Register substituted --> MOV WORD _d_,DI
  MOV WORD _d_,CX ; {TPX}
  POP BP
