@@ -40,7 +40,7 @@ main_: PUSH BP
  PUSH ES
  PUSH BX
  _CALL k_
- ADD SP,4
+;         Unnecessary, deleted --> ADD SP,4
  MOV SP,BP
  POP BP
  _RET
