@@ -4,6 +4,9 @@
 // Runs after the label step (which sets the state back to reachable at
 // every label) once all four look-ahead lines are known.  Relies on the
 // return rule of the stack clean-up for reachable returns.
+#include <cstring>
+#include <string>
+
 #include "rules/run.h"
 #include "flow/flow.h"
 #include "flow/labels.h"
@@ -50,7 +53,24 @@ int unreachable_line(Run& run) {
 
 }  // namespace
 
+// A jump the opcode table does not list (JC, JS, JCXZ, LOOP, ...) stays in
+// the output wherever it stands, so its target is a way in like any other:
+// the registers it carries are recorded there, and the label stays.
+bool is_unlisted_jump(const Line* line) {
+    const char* m = line->mnemonic;
+    return !line->opcode && (m[0] == 'J' || std::strncmp(m, "LOOP", 4) == 0);
+}
+
+void note_unlisted_jump(Run& run) {
+    Line* line = run.current_line;
+    if (!is_unlisted_jump(line) || !line->operand1.text[0]) return;
+    std::string target(line->operand1.text, line->operand1.length);
+    if (target.find_first_of(" [:") != std::string::npos) return;
+    note_jump(run, target.c_str());
+}
+
 int dead_code_step(Run& run) {
+    note_unlisted_jump(run);
     if (run.flow.code_unreachable == 0) return reachable_line(run);
     return unreachable_line(run);
 }

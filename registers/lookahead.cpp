@@ -320,6 +320,8 @@ Line* walk_for_reader(RegisterModel& run, const RegisterRecord* r, Line* x, bool
                 if (go_on == AtLabel::AtLabel) return beyond_label(run, r, y);
             }
             label_seen = false;
+            // A jump the table does not list may take the value to its target.
+            if (go_on == AtLabel::AtLabel && !y->opcode && is_any_jump(y)) return y;
             if (go_on == AtLabel::AtLabel && y->opcode) {
                 if (is_jump(y->opcode)) return at_jump(run, y, r);
                 if (y->marks & reads) return y;

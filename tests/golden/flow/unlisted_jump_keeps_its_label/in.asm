@@ -1,0 +1,14 @@
+ CSEG
+f0_: PUSH BP
+ MOV BP,SP
+ JMP L1_
+ CMP SI,SI
+ JC L6_
+ JMP L6_
+L8_:
+ MOV WORD [BP-6],1000
+L6_:
+ MOV WORD [BP-2],1
+L1_:
+ POP BP
+ RET
