@@ -56,6 +56,19 @@ void forget_created_file(int slot) {
     slots[slot].state.store(FREE);
 }
 
+static_assert(sizeof(sigset_t) <= sizeof(unsigned long long) * 16);
+
+SignalsHeld::SignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int sig : ENDING_SIGNALS) sigaddset(&held, sig);
+    ::sigprocmask(SIG_BLOCK, &held, reinterpret_cast<sigset_t*>(saved_));
+}
+
+SignalsHeld::~SignalsHeld() {
+    ::sigprocmask(SIG_SETMASK, reinterpret_cast<sigset_t*>(saved_), nullptr);
+}
+
 void remove_created_files_on_signals() {
     for (int sig : ENDING_SIGNALS) {
         // A signal the program was started with ignored stays ignored.

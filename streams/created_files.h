@@ -15,6 +15,19 @@ int note_created_file(const char* path);
 // The file of the slot is gone or is the user's now.
 void forget_created_file(int slot);
 
+// While one lives, the ending signals wait: a file is created and noted
+// with no signal in between.
+class SignalsHeld {
+public:
+    SignalsHeld();
+    ~SignalsHeld();
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+private:
+    unsigned long long saved_[16];
+};
+
 // Installs the handler that removes the noted files and then ends the
 // process as the signal would have (SIGINT, SIGTERM, SIGHUP, SIGPIPE), for
 // each of them that the process was not started with ignored.

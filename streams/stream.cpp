@@ -134,6 +134,7 @@ constexpr long TEMPORARY_NAMES = 65536;
 
 void create_temporary(StreamSet& run, Stream& s) {
     for (long tries = 0;; ++tries) {
+        SignalsHeld held;
         int fd = ::open(s.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
             s.handle = fd;
@@ -187,6 +188,7 @@ void create_replacement(StreamSet& run, Stream& s) {
     std::string pattern = staging_pattern(run, target, !s.copy_on_commit);
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
+    SignalsHeld held;
     int fd = ::mkstemp(buf.data());
     if (fd < 0) {
         set_name_error(run, target);
