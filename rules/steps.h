@@ -18,6 +18,7 @@ int register_substitution(Run& run);         // MOV, LEA, XOR, POP with a regist
 int index_register_preservation(Run& run);   // ADD, first step
 int mov_forms_186(Run& run);                 // MOV r,src (switch 1)
 int mov_combining(Run& run);                 // MOV r,src, r neither BP nor SP
+int address_forms(Run& run);                 // LEA r,src, after the substitution
 int switch_table_displacement(Run& run);     // SUB, first step
 int shift_run_compression(Run& run);         // shift rule, first step
 int shift_run_merge(Run& run);               // shift rule, second step (switch 1)
@@ -26,6 +27,10 @@ int shl_shr_pair(Run& run);                  // shift rule, third step, SHL only
 // Only one byte of a word register is wanted after line x: the half h is
 // neither read nor handed to a return before it is written.
 bool half_dead_after(Run& run, RegisterRecord* h, Line* x);
+
+// Nothing the rules cannot see (a line without a table entry, code written
+// by hand, a label) stands strictly between the two lines.
+bool plain_between(const Line* from, const Line* to);
 
 // The register choice for a new value of the current line's first operand
 // register: a free register that may take the value (source text or null,

@@ -16,15 +16,15 @@ f_: PUSH BP
  _RET
 g_: PUSH BP
  MOV BP,SP
- MOV BX,WORD [BP+4]
- INC BX
-;         Register substituted --> MOV SI,BX
-;        Redundant, eliminated --> MOV BX,BX ; {TPX}
-;         Register substituted --> MOV CX,SI
-;         Register substituted --> MOV CX,BX ; {TPX}
-;        Redundant, eliminated --> MOV BX,BX ; {TPX}
-;         Register substituted --> MOV WORD _s_,CX
- MOV WORD _s_,BX ; {TPX}
+;        Instructions combined --> MOV BX,WORD [BP+4]
+;        Instructions combined --> INC BX
+;        Instructions combined --> MOV SI,BX
+;        Instructions combined --> MOV SI,WORD [BP+4] ; {TPX}
+;        Instructions combined --> INC SI ; {TPX}
+;        Instructions combined --> MOV CX,SI
+ MOV CX,WORD [BP+4] ; {TPX}
+ INC CX ; {TPX}
+ MOV WORD _s_,CX
  POP BP
  _RET
 h_: PUSH BP

@@ -12,13 +12,16 @@ g_: PUSH BP
 ;        Instructions combined --> MOV BH,BL
  MOV BH,BYTE [BP-6] ; {TPX}
  MOV BYTE _c_,BH
- MOV BX,WORD [BP+4]
- INC BX
-;         Register substituted --> MOV AX,BX
-;        Redundant, eliminated --> MOV BX,BX ; {TPX}
+;        Instructions combined --> MOV BX,WORD [BP+4]
+;        Instructions combined --> INC BX
+;        Instructions combined --> MOV AX,BX
+;         Register substituted --> MOV AX,WORD [BP+4] ; {TPX}
+ MOV CX,WORD [BP+4] ; {TPX}
+;         Register substituted --> INC AX ; {TPX}
+ INC CX ; {TPX}
  MOV DI,5
 ;         Register substituted --> MOV DS,AX
- MOV DS,BX ; {TPX}
+ MOV DS,CX ; {TPX}
  MOV AX,WORD _w_
  MOV BX,WORD _a_
  MOV CX,7

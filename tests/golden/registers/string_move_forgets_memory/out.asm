@@ -4,9 +4,9 @@ _RET EQU RET
 main_:
  MOV AX,WORD _n_
  MOV DX,5
-;        Instructions combined --> MOV BX,OFFSET _b_
+;         Instruction absorbed --> MOV BX,OFFSET _b_
  MOV SI,OFFSET _a_
-;        Instructions combined --> MOV DI,BX
+;         Instruction replaced --> MOV DI,BX
  MOV DI,OFFSET _b_ ; {TPX}
  MOV CX,10
  CLD

@@ -1,0 +1,13 @@
+ CSEG
+g_: PUSH BP
+ MOV BP,SP
+ LES BX,@_buf_
+ PUSH ES
+ PUSH BX
+ _CALL h_
+ ADD SP,4
+ LES BX,@_buf_
+ MOV AX,ES:WORD [BX]
+ MOV WORD _q_,BX
+ POP BP
+ RET
