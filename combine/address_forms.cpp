@@ -23,6 +23,7 @@
 #include "combine/combine.h"
 #include "combine/window.h"
 #include "flow/flow.h"
+#include "rules/address.h"
 
 namespace tpx {
 
@@ -138,7 +139,7 @@ int next_reader_forms(Run& run) {
         bool constant = (src.flags & (OPND_CONST | OPND_ADDR)) == (OPND_CONST | OPND_ADDR);
         if (!constant || b.reg != r || involves(run, a, r) || is_segment_register(a.reg)) return 0;
         if (line_has(u, OPC_EXCHANGE) || line_is(u, OP_IN) || line_is(u, OP_OUT)) return 0;
-        std::string offset = "OFFSET " + address_of(src);
+        std::string offset = offset_operand(address_of(src));
         insert_line(run, u, empty_text, u->mnemonic, text_of(a).c_str(), offset.c_str());
         annotate(u, ANN_REPLACED);
         annotate(run.current_line, ANN_ABSORBED);

@@ -25,6 +25,20 @@
 
 namespace tpx {
 
+std::string offset_operand(const std::string& address) {
+    size_t open = address.find('[');
+    if (open == std::string::npos || open == 0 || address.back() != ']')
+        return "OFFSET " + address;
+    std::string inside = address.substr(open + 1, address.size() - open - 2);
+    size_t digits = (inside[0] == '+' || inside[0] == '-') ? 1 : 0;
+    if (digits == inside.size()) return "OFFSET " + address;
+    for (size_t i = digits; i < inside.size(); ++i)
+        if (inside[i] < '0' || inside[i] > '9') return "OFFSET " + address;
+    std::string name = address.substr(0, open);
+    if (inside[0] != '+' && inside[0] != '-') inside = "+" + inside;
+    return "OFFSET " + name + inside;
+}
+
 namespace {
 
 RegisterRecord* reg(Run& run, RegisterIndex i) { return register_at(run, i); }
@@ -41,9 +55,11 @@ bool uses_address_registers(const Run& run) { return (run.op2_flags & OPND_ADDRE
 // ---- LEA ----------------------------------------------------------------------
 
 // LEA SI,WORD _buf_  ->  MOV SI,OFFSET _buf_
+// LEA SI,WORD _t_[4] ->  MOV SI,OFFSET _t_+4
 bool lea_constant_offset(Run& run) {
     if (uses_address_registers(run)) return false;
-    insert_after_current(run, "MOV", run.op1_reg->name, offset_form(run).c_str());
+    std::string offset = offset_operand(address_part(op2_string(run).c_str()));
+    insert_after_current(run, "MOV", run.op1_reg->name, offset.c_str());
     return rewritten(run, ANN_STRENGTH, run.lines_improved);
 }
 
@@ -83,9 +99,11 @@ namespace {
 // LEA BX,WORD [BX+4]  ->  ADD BX,4
 // LEA SI,WORD _t_[SI+2]  ->  ADD SI,OFFSET _t_+2
 // The ADD sets the flags that LEA leaves alone: only when no later line
-// reads them.
+// reads them.  A LEA that the substitution wrote stays a LEA: the ADD it
+// came from would be given to another register again.
 bool lea_added_constant(Run& run) {
     RegisterRecord* r = run.op1_reg;
+    if (run.current_line->marks & MARK_CLEANED) return false;
     uint16_t own = info_of(run, r).address_bit;
     if (!own || (run.op2_flags & OPND_ADDRESS_REGS) != own) return false;
     std::string addend = address_addend(op2_string(run).c_str());

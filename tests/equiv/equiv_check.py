@@ -282,6 +282,8 @@ def parse_operand(text, data, symbol_value):
             o.value = symbol_value("SEG")
         elif m and not m.group(2):
             o.value = address_expr(m.group(1), data, symbol_value)[1]
+            # LES r,@DWORD x loads the segment word too
+            o.seg = symbol_value("SEG")
         else:
             o.value = crc(t) & 0xFFFF
         return o
@@ -964,9 +966,12 @@ class Machine:
             self.put(a, self.ea(b), 2)
         elif m in ("LES", "LDS"):
             a, b = ops
-            off = self.ea(b)
-            lo = self.readn(b.seg, off, 2)
-            hi = self.readn(b.seg, off + 2, 2)
+            if b.kind == "imm":
+                lo, hi = b.value, b.seg
+            else:
+                off = self.ea(b)
+                lo = self.readn(b.seg, off, 2)
+                hi = self.readn(b.seg, off + 2, 2)
             self.put(a, lo, 2)
             self.r["ES" if m == "LES" else "DS"] = hi
             self.unstale("ES")
@@ -2594,12 +2599,148 @@ class OwnGen:
         else:
             self.label(self.new_label())
 
+    def strings_shape(self):
+        """String moves and stores of a count not known in advance (the
+        word forms of switch T), with flags read across them; far pointers
+        loaded again with LES; loads of addresses that the address forms
+        fold; and the three-line shapes of the renaming rules."""
+        rng, e = self.rng, self.emit
+        W = self.W
+        k = rng.randrange(6)
+        if k == 0:
+            e("MOV AX,DS")
+            e("MOV ES,AX")
+            self.load("AX")
+            self.load("ES")
+            e(rng.choice(["MOV SI,OFFSET %s" % self.tables[0],
+                          "LEA SI,WORD [BP-%d]" % (2 * self.nloc)]))
+            e(rng.choice(["MOV DI,OFFSET %s" % rng.choice(self.globals_w),
+                          "MOV DI,OFFSET %s" % self.tables[0]]))
+            op = rng.choice(["MOVSB", "STOSB", "MOVSB", "MOVSW"])
+            e("MOV CX,%s" % self.wmem())
+            e("AND CX,%d" % (3 if op == "MOVSW" else rng.choice([3, 7])))
+            for reg in ("SI", "DI", "CX"):
+                self.load(reg)
+            if rng.random() < 0.7:
+                e("CLD")
+            if op == "STOSB":
+                e("MOV AL,%s" % self.bmem())
+                self.load("AL")
+            skip = self.new_label() if rng.random() < 0.4 else None
+            if skip:
+                e("CMP %s,%s" % (self.wmem(), self.const()))
+            e("REP %s" % op)
+            if skip:
+                e("%s %s" % (rng.choice(["JZ", "JNZ", "JB", "JL"]), skip))
+                e("MOV %s,AX" % self.wmem())
+                self.label(skip)
+            if rng.random() < 0.5:
+                e("MOV %s,AX" % self.wmem())
+        elif k == 1 and self.nloc >= 2:
+            slot = 2 * self.nloc
+            e("MOV WORD [BP-%d],OFFSET %s" % (slot, rng.choice(self.globals_w)))
+            e("MOV WORD [BP-%d],DS" % (slot - 2))
+            reg = rng.choice(["BX", "SI", "DI"])
+            far = "DWORD [BP-%d]" % slot
+            e("LES %s,%s" % (reg, far))
+            self.load(reg)
+            self.load("ES")
+            e("MOV AX,ES:WORD [%s]" % reg)
+            self.load("AX")
+            r = rng.random()
+            if r < 0.3:
+                e("INC %s" % reg)
+            elif r < 0.6:
+                e("MOV ES,WORD [BP-%d]" % slot)
+            e("LES %s,%s" % (reg, far))
+            e("ADD AX,ES:WORD [%s]" % reg)
+            if rng.random() < 0.5:
+                e("PUSH ES")
+                e("PUSH %s" % reg)
+                e("POP %s" % reg)
+                e("POP ES")
+        elif k == 2:
+            reg = rng.choice(["BX", "SI", "DI"])
+            e("LES %s,@%s" % (reg, rng.choice(self.globals_w)))
+            self.load(reg)
+            self.load("ES")
+            if rng.random() < 0.5:
+                e("PUSH ES")
+                e("PUSH %s" % reg)
+                e("POP %s" % reg)
+                e("POP ES")
+            e("MOV AX,ES:WORD [%s]" % reg)
+            self.load("AX")
+        elif k == 3:
+            reg = rng.choice(["BX", "SI", "DI", "AX"])
+            if rng.random() < 0.5:
+                e("MOV %s,OFFSET %s" % (reg, rng.choice(self.globals_w + self.tables)))
+            else:
+                e("LEA %s,WORD [BP-%d]" % (reg, 2 * rng.randint(1, self.nloc)))
+            self.load(reg)
+            r = rng.random()
+            if r < 0.3:
+                e("ADD %s,%d" % (reg, 2 * rng.randrange(3)))
+            elif r < 0.5:
+                other = rng.choice([x for x in ("BX", "SI", "DI") if x != reg])
+                e("MOV %s,%d" % (other, 2 * rng.randrange(3)))
+                self.load(other)
+                e("ADD %s,%s" % (other, reg))
+                reg = other
+            if reg != "AX":
+                dst = rng.choice(["AX", "CX", "DX"])
+                e(rng.choice(["MOV %s,WORD [%s]", "MOV %s,%s"]) % (dst, reg))
+                self.load(dst)
+            else:
+                e("MOV %s,AX" % self.wmem())
+        elif k == 4:
+            r = rng.choice(["AX", "BX", "CX", "DX"])
+            t = rng.choice([x for x in W if x != r])
+            src = rng.choice([self.src_w(), rng.choice(self.have_w() or [self.const()])])
+            if src == r:
+                src = self.const()
+            e("MOV %s,%s" % (r, src))
+            self.load(r)
+            op = rng.choice(["ADD", "SUB", "AND", "OR", "XOR", "ADC", "SBB",
+                             "SHL1", "INC", "NEG", "XCHG", "TEST", "MUL"])
+            if op == "SHL1":
+                for _ in range(rng.randint(1, 3)):
+                    e("SHL %s,1" % r)
+            elif op in ("INC", "NEG"):
+                e("%s %s" % (op, r))
+            elif op == "MUL":
+                e("MUL %s" % r)
+                self.load("DX")
+            elif op == "XCHG":
+                e("XCHG %s,%s" % (r, t))
+                self.load(t)
+            else:
+                e("%s %s,%s" % (op, r, rng.choice([t, self.const(), self.wmem()])))
+            if rng.random() < 0.5:
+                e("MOV %s,%s" % (t, r))
+                self.load(t)
+            else:
+                e("MOV %s,%s" % (src if src.startswith("WORD") else self.wmem(), r))
+        else:
+            s = rng.choice(["BX", "SI", "DI"])
+            e("MOV %s,%s" % (s, self.src_w()))
+            self.load(s)
+            r = rng.choice([x for x in ("BX", "SI", "DI") if x != s])
+            e("MOV %s,%s" % (r, s))
+            self.load(r)
+            e(rng.choice(["LEA %s,WORD [%s+%d]" % (r, r, 2 * rng.randrange(1, 3)),
+                          "ADD %s,%s" % (r, self.const())]))
+            e("PUSH %s" % r)
+            e("POP %s" % r)
+
     def op(self):
         """One instruction; keeps `have` up to date."""
         rng = self.rng
         e = self.emit
         if self.focus == "strength" and rng.random() < 0.5:
             return self.strength_shape()
+        if self.focus == "strings" and rng.random() < 0.4:
+            return self.strings_shape()
         if rng.random() < 0.04:
             return self.pattern_186()
         if rng.random() < 0.08:
@@ -3226,9 +3367,11 @@ def main(argv=None):
                     default=",+T,+C,+J,+R,+T +J +R,+E +M,+E +M +T +C,+S,"
                             "+J +R +S",
                     help="comma-separated switch sets, cycled through")
-    ap.add_argument("--kinds", default="own,gen,strength",
+    ap.add_argument("--kinds", default="own,gen,strength,strings",
                     help="generators: own, gen, strength (own functions made "
-                         "mostly of multiplies, divides and shifts)")
+                         "mostly of multiplies, divides and shifts), strings "
+                         "(string moves, far pointers, address loads and "
+                         "three-line shapes)")
     ap.add_argument("--large", default="both",
                     choices=["small", "large", "both"])
     ap.add_argument("--cap", type=int, default=4000,
@@ -3257,7 +3400,7 @@ def main(argv=None):
                              len(switch_sets)]
             if large:
                 sw = (sw + " +B").strip()
-            if kind in ("own", "strength"):
+            if kind in ("own", "strength", "strings"):
                 text = own_program(seed, large,
                                    focus=None if kind == "own" else kind)
                 if not registers_ok(text, large):

@@ -7,7 +7,7 @@ f_: PUSH BP
 ;        Instructions combined --> MOV SI,OFFSET _x_
 ;        Instructions combined --> ADD SI,4
 ;   Strength reduction applied --> LEA SI,WORD _x_[4] ; {TPX}
- MOV SI,OFFSET _x_[4] ; {TPX}
+ MOV SI,OFFSET _x_+4 ; {TPX}
  PUSH SI
  PUSH SI
  MOV SI,SEG _x_
