@@ -7,9 +7,9 @@ f_: PUSH BP
 ;         Instruction replaced --> MOV ES,@DWORD _p_+2
  MOV DI,SEG _p_ ; {TPX}
  MOV ES,DI ; {TPX}
-;       Instruction simplified --> MOV BX,@DWORD _p_
- MOV BX,OFFSET _p_ ; {TPX}
- MOV AX,ES:WORD [BX]
+;        Instructions combined --> MOV BX,@DWORD _p_
+;        Instructions combined --> MOV AX,ES:WORD [BX]
+ MOV AX,ES:WORD _p_ ; {TPX}
  MOV CX,WORD _q_
  MOV WORD _s_,AX
  MOV WORD _t_,CX
