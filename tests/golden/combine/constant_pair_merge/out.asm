@@ -25,8 +25,9 @@ main_:
 ;        Instructions combined --> MOV BYTE _b_,BL
  MOV BYTE _b_,7 ; {TPX}
 ;        Instructions combined --> MOV CL,3
- MOV AL,8
+;        Instructions combined --> MOV AL,8
 ;        Instructions combined --> MOV AH,CL
+ MOV AL,8 ; {TPX}
  MOV AH,3 ; {TPX}
  MOV WORD _a_,AX
  _RET
