@@ -8,7 +8,6 @@ main_:
  MOV WORD _y_,AX
  MOV SI,OFFSET _s_
  LODSB
- MOV SI,OFFSET _s_
- MOV AL,BYTE [SI]
+ MOV AL,BYTE _s_
  MOV BYTE _z_,AL
  _RET
