@@ -3,7 +3,7 @@
 
 Layers, bottom to top:
 
-    streams  ->  source  ->  registers  ->  rules  ->  flow, dataseg, expand, combine  ->  driver
+    streams  ->  source  ->  registers  ->  rules  ->  flow, dataseg, expand, combine  ->  driver  ->  prove
 
 A file may include headers of its own folder and of the folders below it.
 rules/ holds what the rule families share (the run they work on, the
@@ -30,6 +30,7 @@ RANK = {
     "expand": 4,
     "combine": 4,
     "driver": 5,
+    "prove": 6,
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 

@@ -1,0 +1,64 @@
+// 8086 semantics over bit-vectors, for proving rewrites.
+//
+// A State is the machine as Z3 terms: the twelve 16-bit registers, the
+// seven flags with a "defined" bit each, memory as an array from 20-bit
+// physical addresses to bytes, and `ok`, which is false once the code has
+// read something undefined (a flag an instruction left undefined, say).
+// `step` applies one instruction line, written as this program writes
+// lines (mnemonic, then operands, e.g. "MOV AX,WORD _x_[BX+2]"), to a
+// state; `value` reads an operand of a state.  Data names ("_x_",
+// "OFFSET _x_") stand for offsets that are the same in every state of one
+// Semantics, so two windows run from one initial state see one layout.
+//
+// Every form `step` knows is run against the emulator by the test suite;
+// a form it does not know is reported, never guessed.
+#pragma once
+
+#include <z3++.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace tpx::prove {
+
+// Word registers in machine encoding order, then the segment registers.
+enum Reg : int { AX, CX, DX, BX, SP, BP, SI, DI, ES, CS, SS, DS, REG_COUNT };
+enum Flag : int { CF, PF, AF, ZF, SF, OF, DF, FLAG_COUNT };
+
+struct State {
+    std::vector<z3::expr> reg;           // REG_COUNT bit-vectors of 16 bits
+    std::vector<z3::expr> flag;          // FLAG_COUNT bit-vectors of 1 bit
+    std::vector<z3::expr> flag_defined;  // FLAG_COUNT booleans
+    z3::expr memory;                     // array: bv20 -> bv8
+    z3::expr ok;                         // boolean: nothing undefined was read
+};
+
+class Semantics {
+public:
+    explicit Semantics(z3::context& ctx);
+
+    // A state of fresh variables named after `prefix` (every flag defined).
+    State initial(const std::string& prefix);
+
+    // Applies one instruction line to `state`.  Returns "" when the line was
+    // encoded, otherwise why it cannot be (the state is then unspecified).
+    std::string step(State& state, const std::string& line);
+
+    // The value of an operand ("AX", "AL", "WORD _x_[BP-2]", "5",
+    // "OFFSET _x_") in `state`, `bits` wide (8 or 16; a register or a sized
+    // memory operand gives its own width and must agree).  Sets `reason` and
+    // returns a zero of that width when the operand cannot be encoded.
+    z3::expr value(const State& state, const std::string& operand, int bits, std::string* reason);
+
+    // The offset a data name stands for (one constant per name).
+    z3::expr symbol(const std::string& name);
+
+    z3::context& context() { return ctx_; }
+
+private:
+    z3::context& ctx_;
+    std::map<std::string, z3::expr> symbols_;
+};
+
+}  // namespace tpx::prove
