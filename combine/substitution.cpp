@@ -19,6 +19,7 @@
 
 #include "combine/combine.h"
 #include "combine/window.h"
+#include "flow/flow.h"
 #include "registers/labels.h"
 
 namespace tpx {
@@ -469,6 +470,15 @@ RegisterRecord* choice_by_addresses(Run& run, const char* t) {
     return nullptr;
 }
 
+// A labelled load hands its label to a line of its own before the new
+// load, which may still turn out redundant and go:
+//    L5: MOV SI,BX   ->   L5: / MOV BX,BX (redundant)
+void hand_on_label(Run& run, Line* line) {
+    if (!line->label[0]) return;
+    Line* label_line = insert_line(run, line, line->label, empty_text, empty_text, empty_text);
+    label_handed_on(run, label_line);
+}
+
 }  // namespace
 
 int register_substitution(Run& run) {
@@ -510,6 +520,7 @@ int register_substitution(Run& run) {
     Line* load = insert_line(run, run.current_line, empty_text, run.current_line->mnemonic, g->name,
                              op2.c_str());
     load->marks |= MARK_CLEANED;
+    hand_on_label(run, run.current_line);
     annotate(run.current_line, ANN_SUBSTITUTED);
     return 1;
 }

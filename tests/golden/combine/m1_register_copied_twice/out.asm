@@ -35,6 +35,7 @@ h_: PUSH BP
  JZ L5
  MOV WORD _y_,BX
 ;         Register substituted --> MOV SI,BX
+L5: ; {TPX}
 ;        Redundant, eliminated --> MOV BX,BX ; {TPX}
 ;         Register substituted --> MOV CX,SI
 ;         Register substituted --> MOV CX,BX ; {TPX}

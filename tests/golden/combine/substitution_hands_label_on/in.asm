@@ -1,0 +1,12 @@
+ CSEG
+f_: PUSH BP
+ MOV BP,SP
+ MOV AX,WORD _a_
+ CMP WORD [BP+4],0
+ JZ L2
+ INC WORD _c_
+L2: MOV AX,WORD _b_
+ ADD WORD _d_,AX
+ MOV AX,WORD _a_
+ POP BP
+ RET
