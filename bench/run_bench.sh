@@ -1,41 +1,53 @@
 #!/usr/bin/env bash
 # Throughput and memory benchmark of tpx.
 #
-# Builds tpx in Release (build-bench/), builds the line copier bench/linecopy.cpp,
-# generates compiler-style inputs with tools/gen_asm.py and prints, for each
-# input, the wall time, lines per second and peak resident memory of tpx with
-# the default switches and with every switch on but R (and B on the small
-# model), beside the same figures for cat and for the line copier. It times
-# the data-segment pass (switches F and T) on data segments of random
-# strings, a third of them repeated, far more than the constant list holds. Then it
-# times switch R on three sizes beside the plain run of the same input,
-# prints how much R adds (as a share of the plain run's time) and the growth
-# exponent of R's times.
+# Builds tpx and tpx-stages (bench/stages.cpp) in Release (build-bench/) and
+# the line copier bench/linecopy.cpp, generates compiler-style inputs with
+# tools/gen_asm.py and prints:
 #
-# Not part of the test run. Usage: bench/run_bench.sh
+#  1. one table, tpx beside the line copier on the same files: for the small
+#     and the large model at 10 thousand, 100 thousand and 1 million lines,
+#     tpx with the default switches, with every switch but R and with R alone
+#     (the large model's runs all have B, which its LRET lines need): wall
+#     time (best of BENCH_REPEAT runs), peak resident memory (the largest of
+#     those runs, from /usr/bin/time -v), and tpx's time over the copier's;
+#     then whether the targets are met at the largest size (tpx at most 5
+#     times the copier with the default switches and 7 times with every
+#     switch but R, peak memory under 8 MB in every row);
+#  2. the stages of a small-model run (read, parse, write, the rules for each
+#     of the three switch sets) in nanoseconds per input line at each size,
+#     from tpx-stages of the same build, with each stage's growth exponent
+#     between the first and the last size (1.00 is linear);
+#  3. input shapes that once cost more than their length, and the
+#     data-segment pass (switches F and T) on data segments of random
+#     strings, a third of them repeated, far more than the constant list
+#     holds.
+#
+# Not part of the test run.  Usage: bench/run_bench.sh
+# A quick run: BENCH_LINES=10000 BENCH_REPEAT=1 BENCH_SHAPE_LINES= BENCH_DATA_LINES= bench/run_bench.sh
 #
 # Environment:
-#   TPX_BIN            tpx binary to measure (default build-bench/tpx, built
-#                      here; when set, nothing is built but the line copier)
-#   BENCH_LINES        sizes of the small-model inputs (default "10000 100000 1000000")
-#   BENCH_LARGE_LINES  sizes of the large-model inputs (default "1000000")
+#   BENCH_LINES        input sizes of the table and the stages (default "10000 100000 1000000")
+#   BENCH_MODELS       models of the table (default "small large")
+#   BENCH_REPEAT       runs of each measurement, the best one counts (default 3)
+#   BENCH_STAGES       0 skips the stages
 #   BENCH_SHAPE_LINES  size of the input-shape rows (default "1000000"; empty skips)
 #   BENCH_DATA_LINES   string constants of the data-segment inputs (default
 #                      "100000 1000000"; empty skips)
-#   BENCH_R_LINES      sizes for switch R (default "10000 100000 1000000"; empty skips)
-#   BENCH_R_TIMEOUT    seconds after which an R run is stopped (default 1800)
+#   BENCH_TIMEOUT      seconds after which a tpx run is stopped (default 1800)
 #   BENCH_SEED         generator seed (default 1)
+#   BENCH_BUILD        build folder (default build-bench)
+#   BENCH_JOBS         build jobs (default 6)
 #   BENCH_KEEP         1 keeps the temporary folder with inputs and outputs
 set -euo pipefail
 export LC_ALL=C
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-BUILD=$ROOT/build-bench
-LINECOPY=$BUILD/linecopy
+BUILD=${BENCH_BUILD:-$ROOT/build-bench}
 SIZES=${BENCH_LINES-10000 100000 1000000}
-LARGE_SIZES=${BENCH_LARGE_LINES-1000000}
-R_SIZES=${BENCH_R_LINES-10000 100000 1000000}
-R_TIMEOUT=${BENCH_R_TIMEOUT:-1800}
+MODELS=${BENCH_MODELS-small large}
+REPEAT=${BENCH_REPEAT:-3}
+TIMEOUT=${BENCH_TIMEOUT:-1800}
 SEED=${BENCH_SEED:-1}
 ALL_SMALL=+ACEFHIJMPST17
 ALL_LARGE=+ACEFHIJMPST17B
@@ -52,14 +64,13 @@ fi
 command -v python3 >/dev/null || die "python3 is needed for tools/gen_asm.py"
 
 mkdir -p "$BUILD"
-if [[ -z ${TPX_BIN:-} ]]; then
-    echo "building tpx (Release) in $BUILD" >&2
-    cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release >/dev/null
-    cmake --build "$BUILD" -j --target tpx >/dev/null
-    TPX_BIN=$BUILD/tpx
-fi
-[[ -x $TPX_BIN ]] || die "no tpx binary at $TPX_BIN"
-TPX_BIN=$(cd "$(dirname "$TPX_BIN")" && pwd)/$(basename "$TPX_BIN")
+BUILD=$(cd "$BUILD" && pwd)
+echo "building tpx and tpx-stages (Release) in $BUILD" >&2
+cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$BUILD" -j "${BENCH_JOBS:-6}" --target tpx tpx-stages >/dev/null
+TPX_BIN=$BUILD/tpx
+STAGES_BIN=$BUILD/tpx-stages
+LINECOPY=$BUILD/linecopy
 if [[ ! -x $LINECOPY || $ROOT/bench/linecopy.cpp -nt $LINECOPY ]]; then
     g++ -O2 -std=c++20 -o "$LINECOPY" "$ROOT/bench/linecopy.cpp"
 fi
@@ -75,100 +86,189 @@ cd "$WORK"
 
 # ----- measuring ----------------------------------------------------------
 
-# run_timed STDOUT_FILE CMD...: runs CMD with its output to STDOUT_FILE and
-# sets T_RC (exit code), T_WALL (seconds, from the shell's microsecond clock,
-# finer than time's %e) and T_KB (peak resident memory from /usr/bin/time).
-run_timed() {
-    local out=$1 t0 t1
-    shift
+# run_once CMD...: runs CMD, output discarded; sets T_RC (exit code), T_WALL
+# (seconds, from the shell's microsecond clock, finer than time's own) and
+# T_KB (peak resident memory, from /usr/bin/time -v).
+run_once() {
+    local t0 t1
     T_RC=0
     t0=$EPOCHREALTIME
-    /usr/bin/time -f '%e %M' -o "$WORK/time.txt" "$@" >"$out" 2>"$WORK/stderr.txt" || T_RC=$?
+    /usr/bin/time -v -o "$WORK/time.txt" "$@" >/dev/null 2>"$WORK/stderr.txt" || T_RC=$?
     t1=$EPOCHREALTIME
     T_WALL=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f", b - a }')
-    T_KB=$(tail -n 1 "$WORK/time.txt" | awk '{ print $2 }')
+    T_KB=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$WORK/time.txt")
 }
 
-# run_tpx INPUT SWITCHES...: tpx on INPUT; exit codes 0 and 255 (a warning
-# was printed) are both a finished run. Sets T_OK to 1 or 0.
-run_tpx() {
+# best CHECK CMD...: REPEAT runs of CMD; B_WALL is the best wall time, B_KB
+# the largest peak memory, B_OK 1 when every run passed CHECK (a function
+# of T_RC), B_RC the exit code of the last run.
+best() {
+    local check=$1 k
+    shift
+    B_WALL= B_KB=0 B_OK=1
+    for ((k = 0; k < REPEAT; k++)); do
+        rm -f "$WORK/tpx.out"
+        run_once "$@"
+        B_RC=$T_RC
+        if ! $check; then B_OK=0; return; fi
+        if [[ -z $B_WALL ]] || awk -v a="$T_WALL" -v b="$B_WALL" 'BEGIN { exit !(a < b) }'; then
+            B_WALL=$T_WALL
+        fi
+        if ((T_KB > B_KB)); then B_KB=$T_KB; fi
+    done
+}
+
+# Exit codes 0 and 255 (a warning was printed) are both a finished tpx run,
+# when the output is there.
+tpx_finished() { [[ ($T_RC == 0 || $T_RC == 255) && -s $WORK/tpx.out ]]; }
+exited_zero() { [[ $T_RC == 0 ]]; }
+
+# tpx_best INPUT [SWITCHES]: the user's switch variables stay out of the runs.
+tpx_best() {
     local in=$1
     shift
-    rm -f "$WORK/tpx.out"
-    # the switch variables of the user's environment stay out of the runs
-    run_timed /dev/null timeout "$TIMEOUT" env -u TPX -u TPX.1 \
+    best tpx_finished timeout "$TIMEOUT" env -u TPX -u TPX.1 \
         "$TPX_BIN" "{$in" "}$WORK/tpx.out" "$@"
-    T_OK=0
-    if [[ $T_RC == 0 || $T_RC == 255 ]] && [[ -s $WORK/tpx.out ]]; then
-        T_OK=1
-    fi
+    rm -f "$WORK/tpx.out"
 }
 
-rate() {  # rate LINES SECONDS
-    awk -v n="$1" -v s="$2" 'BEGIN { if (s > 0) printf "%d", n / s; else print "-" }'
-}
+rate() { awk -v n="$1" -v s="$2" 'BEGIN { if (s > 0) printf "%.2f", n / s / 1e6; else print "-" }'; }
 mb() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.1f", a / b; else print "-" }'; }
-
-# figures SECONDS KB LINES OK RC: the three columns of one program
-figures() {
-    if [[ $4 == 1 ]]; then
-        printf '%8s %10s %7s' "$1" "$(rate "$3" "$1")" "$(mb "$2")"
-    else
-        printf '%8s %10s %7s' "failed" "rc=$5" "-"
-    fi
+generate() {  # generate FILE LINES MODEL
+    local large=
+    [[ $3 == large ]] && large=--large
+    python3 "$ROOT/tools/gen_asm.py" --lines "$2" --seed "$SEED" $large -o "$1"
+}
+# the exponent k of time ~ lines^k between two points
+slope() {
+    awk -v n1="$1" -v t1="$2" -v n2="$3" -v t2="$4" 'BEGIN {
+        if (t1 > 0 && t2 > 0 && n1 != n2) printf "%.2f", log(t2 / t1) / log(n2 / n1)
+        else print "-"
+    }'
 }
 
-generate() {  # generate FILE LINES [--large]
-    python3 "$ROOT/tools/gen_asm.py" --lines "$2" --seed "$SEED" ${3:+"$3"} -o "$1"
+# 10004 as 10k, 1000059 as 1M
+short() {
+    awk -v n="$1" 'BEGIN {
+        if (n >= 999500) printf "%.0fM", n / 1e6
+        else if (n >= 999.5) printf "%.0fk", n / 1e3
+        else printf "%d", n
+    }'
 }
 
-echo "tpx: $TPX_BIN"
-echo "cores: $(nproc), seed $SEED; times are wall seconds, memory is peak RSS in MB"
-echo
+largest=
+for n in $SIZES; do largest=$n; done
 
-# ----- throughput ---------------------------------------------------------
-TIMEOUT=0   # no limit
-inputs=()
-for n in $SIZES; do inputs+=("small:$n"); done
-for n in $LARGE_SIZES; do inputs+=("large:$n"); done
+echo "tpx $(git -C "$ROOT" describe --always --dirty 2>/dev/null || echo '?'), Release build;" \
+    "$(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg) at the start"
+echo "seed $SEED; wall seconds, best of $REPEAT runs; peak resident MB, largest of them"
 
-if ((${#inputs[@]})); then
-    printf '%-13s %-16s | %-27s | %-27s | %-27s | %s\n' "input" "switches" \
-        "tpx" "cat" "linecopy" "tpx/"
-    printf '%-13s %-16s | %8s %10s %7s | %8s %10s %7s | %8s %10s %7s | %s\n' \
-        "" "" s lines/s MB s lines/s MB s lines/s MB copy
+# ----- tpx beside the line copier ---------------------------------------------
+# verdict figures at the largest size
+declare -A worst_ratio=()
+peak_kb=0
+failures=0
+if [[ -n $SIZES && -n $MODELS ]]; then
+    echo
+    printf '%-5s %8s %-16s %7s %8s %6s %7s %6s %6s\n' model lines switches \
+        "tpx s" "Mlines/s" "MB" "copy s" "MB" "ratio"
 fi
-for spec in ${inputs[@]+"${inputs[@]}"}; do
-    model=${spec%%:*}
-    n=${spec#*:}
-    in=$WORK/$model-$n.asm
+for model in $MODELS; do
     if [[ $model == large ]]; then
-        generate "$in" "$n" --large
-        sets=("+B" "$ALL_LARGE")
+        sets=("+B:default" "$ALL_LARGE:all" "+BR:R")
     else
-        generate "$in" "$n"
-        sets=("" "$ALL_SMALL")
+        sets=(":default" "$ALL_SMALL:all" "+R:R")
     fi
-    lines=$(wc -l <"$in")
-
-    run_timed "$WORK/cat.out" cat "$in"
-    cat_s=$T_WALL cat_kb=$T_KB cat_rc=$T_RC cat_ok=$([[ $T_RC == 0 ]] && echo 1 || echo 0)
-    run_timed /dev/null "$LINECOPY" "$in" "$WORK/copy.out"
-    copy_s=$T_WALL copy_kb=$T_KB copy_rc=$T_RC copy_ok=$([[ $T_RC == 0 ]] && echo 1 || echo 0)
-    rm -f "$WORK/cat.out" "$WORK/copy.out"
-
-    for sw in "${sets[@]}"; do
-        if [[ -n $sw ]]; then run_tpx "$in" "$sw"; else run_tpx "$in"; fi
-        tpx_s=$T_WALL tpx_kb=$T_KB tpx_ok=$T_OK tpx_rc=$T_RC
-        printf '%-13s %-16s | %s | %s | %s | %s\n' "$model $lines" "${sw:-(default)}" \
-            "$(figures "$tpx_s" "$tpx_kb" "$lines" "$tpx_ok" "$tpx_rc")" \
-            "$(figures "$cat_s" "$cat_kb" "$lines" "$cat_ok" "$cat_rc")" \
-            "$(figures "$copy_s" "$copy_kb" "$lines" "$copy_ok" "$copy_rc")" \
-            "$([[ $tpx_ok == 1 ]] && ratio "$tpx_s" "$copy_s" || echo -)"
+    for n in $SIZES; do
+        in=$WORK/$model-$n.asm
+        generate "$in" "$n" "$model"
+        lines=$(wc -l <"$in")
+        best exited_zero "$LINECOPY" "$in" "$WORK/copy.out"
+        copy_s=$B_WALL copy_kb=$B_KB copy_ok=$B_OK
+        rm -f "$WORK/copy.out"
+        [[ $copy_ok == 1 ]] || die "the line copier failed on $in"
+        for entry in "${sets[@]}"; do
+            sw=${entry%:*} kind=${entry##*:}
+            if [[ -n $sw ]]; then tpx_best "$in" "$sw"; else tpx_best "$in"; fi
+            if [[ $B_OK == 1 ]]; then
+                r=$(ratio "$B_WALL" "$copy_s")
+                printf '%-5s %8s %-16s %7s %8s %6s %7s %6s %6s\n' "$model" "$lines" \
+                    "${sw:-(default)}" "$B_WALL" "$(rate "$lines" "$B_WALL")" "$(mb "$B_KB")" \
+                    "$copy_s" "$(mb "$copy_kb")" "$r"
+                if ((B_KB > peak_kb)); then peak_kb=$B_KB; fi
+                if [[ $n == "$largest" ]]; then
+                    worst_ratio[$kind]=$(awk -v a="${worst_ratio[$kind]:-0}" -v b="$r" \
+                        'BEGIN { print (b > a ? b : a) }')
+                fi
+            else
+                printf '%-5s %8s %-16s %s\n' "$model" "$lines" "${sw:-(default)}" \
+                    "failed (rc=$B_RC)"
+                failures=$((failures + 1))
+            fi
+        done
+        rm -f "$in"
     done
-    rm -f "$in" "$WORK/tpx.out"
 done
+
+verdict() {  # verdict VALUE LIMIT: "met" when VALUE <= LIMIT
+    awk -v v="$1" -v l="$2" 'BEGIN { print (v != "" && v + 0 <= l + 0 ? "met" : "NOT met") }'
+}
+if [[ -n $largest && -n $MODELS ]]; then
+    echo
+    echo "targets at $largest lines ($failures failed runs):" \
+        "default at most 5x the copier: ${worst_ratio[default]:--}x, $(verdict "${worst_ratio[default]:-}" 5);" \
+        "all but R at most 7x: ${worst_ratio[all]:--}x, $(verdict "${worst_ratio[all]:-}" 7);" \
+        "peak under 8 MB: $(mb "$peak_kb") MB, $(verdict "$peak_kb" 8191)"
+fi
+
+# ----- stages ---------------------------------------------------------------
+if [[ ${BENCH_STAGES:-1} != 0 && -n $SIZES ]]; then
+    declare -A ns=()
+    sizes=()
+    for n in $SIZES; do
+        in=$WORK/stages-$n.asm
+        generate "$in" "$n" small
+        lines=$(wc -l <"$in")
+        sizes+=("$lines")
+        # the stages program writes its output and temporary files here
+        env -u TPX -u TPX.1 "$STAGES_BIN" --repeat "$REPEAT" "$in" - "$ALL_SMALL" +R \
+            >"$WORK/stages.txt" || die "tpx-stages failed on $in"
+        while read -r stage secs sw; do
+            case $stage:$sw in
+                rules:-) key="rules (default)" ;;
+                rules:$ALL_SMALL) key="rules (all but R)" ;;
+                rules:+R) key="rules (R alone)" ;;
+                total:-) key="total (default)" ;;
+                total:*) continue ;;
+                *) key=$stage ;;
+            esac
+            ns[$key:$lines]=$secs
+        done <"$WORK/stages.txt"
+        rm -f "$in"
+    done
+    echo
+    echo "stages of a small-model run, ns per input line (tpx-stages, same build), and growth:"
+    echo "the exponent of time against lines from one size to the next (1.00 is linear)"
+    printf '%-18s' stage
+    for l in "${sizes[@]}"; do printf ' %8s' "$(short "$l")"; done
+    for ((k = 1; k < ${#sizes[@]}; k++)); do
+        printf ' %10s' "$(short "${sizes[k - 1]}")-$(short "${sizes[k]}")"
+    done
+    echo
+    for key in read parse write "rules (default)" "rules (all but R)" "rules (R alone)" \
+        "total (default)"; do
+        printf '%-18s' "$key"
+        for l in "${sizes[@]}"; do
+            printf ' %8s' "$(awk -v s="${ns[$key:$l]}" -v n="$l" 'BEGIN { printf "%.0f", s / n * 1e9 }')"
+        done
+        for ((k = 1; k < ${#sizes[@]}; k++)); do
+            printf ' %10s' "$(slope "${sizes[k - 1]}" "${ns[$key:${sizes[k - 1]}]}" \
+                "${sizes[k]}" "${ns[$key:${sizes[k]}]}")"
+        done
+        echo
+    done
+fi
 
 # ----- shapes that once cost more than their length ------------------------
 # The generated input with its function entries renamed (no PUSH BP, so no
@@ -176,14 +276,15 @@ done
 # the whole size with a label and a jump every six lines, beside the
 # ordinary input of the same size.
 SHAPE_SIZES=${BENCH_SHAPE_LINES-1000000}
-TIMEOUT=0
 if [[ -n $SHAPE_SIZES ]]; then
     echo
     echo "input shapes (default switches):"
-    printf '%-22s %9s %9s %10s %7s\n' shape lines s lines/s MB
+    printf '%-14s %9s %7s %8s %6s\n' shape lines "tpx s" "Mlines/s" MB
 fi
+# a file of labels alone writes only the header: any exit is a run
+tpx_exited() { [[ $T_RC == 0 || $T_RC == 255 ]]; }
 for n in $SHAPE_SIZES; do
-    generate "$WORK/shape-ordinary.asm" "$n"
+    generate "$WORK/shape-ordinary.asm" "$n" small
     sed 's/^\([A-Za-z_0-9]*\): PUSH BP/\1: PUSH AX/' "$WORK/shape-ordinary.asm" \
         >"$WORK/shape-frameless.asm"
     python3 - "$n" "$WORK" <<'PY'
@@ -203,13 +304,13 @@ PY
     for shape in ordinary frameless labels one-function; do
         in=$WORK/shape-$shape.asm
         lines=$(wc -l <"$in")
-        run_tpx "$in"
-        # a file of labels alone writes only the header: any exit is a run
-        if [[ $T_RC == 0 || $T_RC == 255 ]]; then
-            printf '%-22s %9s %9s %10s %7s\n' "$shape" "$lines" "$T_WALL" \
-                "$(rate "$lines" "$T_WALL")" "$(mb "$T_KB")"
+        best tpx_exited timeout "$TIMEOUT" env -u TPX -u TPX.1 \
+            "$TPX_BIN" "{$in" "}$WORK/tpx.out"
+        if [[ $B_OK == 1 ]]; then
+            printf '%-14s %9s %7s %8s %6s\n' "$shape" "$lines" "$B_WALL" \
+                "$(rate "$lines" "$B_WALL")" "$(mb "$B_KB")"
         else
-            printf '%-22s %9s %9s\n' "$shape" "$lines" "failed (rc=$T_RC)"
+            printf '%-14s %9s %s\n' "$shape" "$lines" "failed (rc=$B_RC)"
         fi
         rm -f "$in" "$WORK/tpx.out"
     done
@@ -217,11 +318,10 @@ done
 
 # ----- data segment -------------------------------------------------------
 DATA_SIZES=${BENCH_DATA_LINES-100000 1000000}
-TIMEOUT=0
 if [[ -n $DATA_SIZES ]]; then
     echo
-    echo "data segment of random strings (+F +T against the default switches):"
-    printf '%10s %-10s %9s %10s %7s\n' strings switches s lines/s MB
+    echo "data segment of random strings (+FT beside the default switches):"
+    printf '%9s %-9s %7s %8s %6s\n' strings switches "tpx s" "Mlines/s" MB
 fi
 for n in $DATA_SIZES; do
     in=$WORK/data-$n.asm
@@ -241,65 +341,15 @@ with open(path, "w") as f:
         f.write("__%d DB '%s',0\r\n" % (i, text))
 PY
     for sw in "" "+FT"; do
-        if [[ -n $sw ]]; then run_tpx "$in" "$sw"; else run_tpx "$in"; fi
-        if [[ $T_OK == 1 ]]; then
-            printf '%10s %-10s %9s %10s %7s\n' "$n" "${sw:-(default)}" "$T_WALL" \
-                "$(rate "$n" "$T_WALL")" "$(mb "$T_KB")"
+        if [[ -n $sw ]]; then tpx_best "$in" "$sw"; else tpx_best "$in"; fi
+        if [[ $B_OK == 1 ]]; then
+            printf '%9s %-9s %7s %8s %6s\n' "$n" "${sw:-(default)}" "$B_WALL" \
+                "$(rate "$n" "$B_WALL")" "$(mb "$B_KB")"
         else
-            printf '%10s %-10s %9s\n' "$n" "${sw:-(default)}" "failed (rc=$T_RC)"
+            printf '%9s %-9s %s\n' "$n" "${sw:-(default)}" "failed (rc=$B_RC)"
         fi
     done
-    rm -f "$in" "$WORK/tpx.out"
+    rm -f "$in"
 done
-
-# ----- switch R -----------------------------------------------------------
-[[ -n $R_SIZES ]] || exit 0
 echo
-echo "switch R (+R) beside the plain run, small model, stopped after ${R_TIMEOUT}s:"
-printf '%10s %9s %9s %10s %7s %9s\n' lines "plain s" "+R s" "+R lines/s" MB "R adds"
-TIMEOUT=$R_TIMEOUT
-points=()
-for n in $R_SIZES; do
-    in=$WORK/r-$n.asm
-    generate "$in" "$n"
-    lines=$(wc -l <"$in")
-    run_tpx "$in"
-    plain_s=$T_WALL
-    run_tpx "$in" +R
-    if [[ $T_OK == 1 ]]; then
-        # the time R adds, as a share of the plain run's time
-        adds=$(awk -v r="$T_WALL" -v p="$plain_s" \
-            'BEGIN { if (p > 0) printf "%.2fx", (r - p) / p; else print "-" }')
-        printf '%10s %9s %9s %10s %7s %9s\n' "$lines" "$plain_s" "$T_WALL" \
-            "$(rate "$lines" "$T_WALL")" "$(mb "$T_KB")" "$adds"
-        points+=("$lines:$T_WALL")
-    elif [[ $T_RC == 124 ]]; then
-        printf '%10s %9s\n' "$lines" "timeout"
-    else
-        printf '%10s %9s\n' "$lines" "failed (rc=$T_RC)"
-    fi
-    rm -f "$in" "$WORK/tpx.out"
-done
-
-# the exponent k of time ~ lines^k between two measured points
-slope() {
-    awk -v p="$1" -v q="$2" 'BEGIN {
-        split(p, a, ":"); split(q, b, ":")
-        if (a[2] > 0 && b[2] > 0 && b[1] != a[1])
-            printf "%.2f", log(b[2] / a[2]) / log(b[1] / a[1])
-        else
-            print "-"
-    }'
-}
-if ((${#points[@]} >= 2)); then
-    echo
-    echo "growth exponent (log-log slope of time against lines):"
-    for ((k = 1; k < ${#points[@]}; k++)); do
-        printf '  %s -> %s lines: %s\n' "${points[k - 1]%%:*}" "${points[k]%%:*}" \
-            "$(slope "${points[k - 1]}" "${points[k]}")"
-    done
-    if ((${#points[@]} > 2)); then
-        printf '  %s -> %s lines (first to last): %s\n' "${points[0]%%:*}" \
-            "${points[-1]%%:*}" "$(slope "${points[0]}" "${points[-1]}")"
-    fi
-fi
+echo "load average $(cut -d' ' -f1-3 /proc/loadavg) at the end"
