@@ -103,6 +103,12 @@ import subprocess
 import sys
 import tempfile
 
+# The line reader shared with the differential check of the tests: beside
+# this file in the source tree, the build tree and where it is installed.
+sys.path.insert(0, os.path.dirname(os.path.realpath(__file__)))
+from tpx_asmline import NUM_RE, number, split_fields, split_operands, \
+    strip_comment, unfuse  # noqa: E402
+
 try:
     import unicorn
     from unicorn import x86_const as X
@@ -270,42 +276,11 @@ class Line:
         self.text = text
         self.seg = seg
         self.label = label
-        if "," in mnem and seg == "CSEG":
-            # tpx writes the texts of the mathematical functions whole:
-            # "FSTCW,WORD _FTEMP" is FSTCW with the operand WORD _FTEMP.
-            mnem, first = mnem.split(",", 1)
-            field = (first + " " + field).strip()
+        if seg == "CSEG":
+            mnem, field = unfuse(mnem, field)
         self.mnem = mnem
         self.field = field
         self.ops = split_operands(field)
-
-
-def strip_comment(text):
-    q = False
-    seen = False
-    for k, ch in enumerate(text):
-        if ch == "'":
-            q = not q
-        elif ch == ";" and not q:
-            return text[:k] if seen else ""
-        if ch != " ":
-            seen = True
-    return text
-
-
-def split_operands(field):
-    out, cur, q = [], "", False
-    for ch in field:
-        if ch == "'":
-            q = not q
-        if ch == "," and not q:
-            out.append(cur.strip())
-            cur = ""
-        else:
-            cur += ch
-    if cur.strip() or out:
-        out.append(cur.strip())
-    return out
 
 
 def read_lines(text):
@@ -319,16 +294,7 @@ def read_lines(text):
         body = strip_comment(raw).rstrip()
         if not body.strip():
             continue
-        label = ""
-        rest = body
-        if body[0] != " ":
-            parts = body.split(None, 1)
-            label = parts[0]
-            rest = parts[1] if len(parts) > 1 else ""
-        rest = rest.strip()
-        parts = rest.split(None, 1)
-        mnem = parts[0] if parts else ""
-        field = parts[1].strip() if len(parts) > 1 else ""
+        label, mnem, field = split_fields(body)
         up = mnem.upper()
         if not label and up in ("CSEG", "DSEG", "ESEG"):
             seg = up
@@ -336,16 +302,6 @@ def read_lines(text):
     return lines
 
 
-def number(text):
-    t = text.strip().upper()
-    neg = t.startswith("-")
-    if t[:1] in "+-":
-        t = t[1:]
-    v = int(t[:-1], 16) if t.endswith("H") else int(t, 10)
-    return -v if neg else v
-
-
-NUM_RE = re.compile(r"^[-+]?(?:[0-9][0-9A-Fa-f]*[Hh]|[0-9]+)$")
 IDENT_RE = re.compile(r"[A-Za-z_?$@.][A-Za-z0-9_?$@.]*")
 
 

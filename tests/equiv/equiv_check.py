@@ -64,7 +64,10 @@ import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tools"))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "check"))
 import gen_asm  # noqa: E402
+from tpx_asmline import NUM_RE, number, split_fields, split_operands, \
+    strip_comment, unfuse  # noqa: E402
 
 
 class Void(Exception):
@@ -124,66 +127,15 @@ JUMPS = {
 
 # ----- program text -----------------------------------------------------------
 
-NUM_RE = re.compile(r"^[-+]?(?:[0-9][0-9A-Fa-f]*[Hh]|[0-9]+)$")
 TOKEN_RE = re.compile(r"\s*(\[|\]|\+|-|\*|[A-Za-z_@$?.][A-Za-z0-9_@$?.]*|"
                       r"[0-9][0-9A-Fa-f]*[Hh]?|'[^']*')")
 SIZES = {"BYTE": 1, "WORD": 2, "DWORD": 4, "QWORD": 8, "TBYTE": 10}
 
 
-def number(text):
-    t = text.strip()
-    neg = t.startswith("-")
-    if t[:1] in "+-":
-        t = t[1:]
-    if t[-1:] in "hH":
-        v = int(t[:-1], 16)
-    else:
-        v = int(t, 10)
-    return -v if neg else v
-
-
 def split_line(text):
     """(label, mnemonic, operand field) of a code line."""
-    # comment split outside quotes
-    q = False
-    body = text
-    for k, ch in enumerate(text):
-        if ch == "'":
-            q = not q
-        elif ch == ";" and not q:
-            body = text[:k]
-            break
-    label = ""
-    if body and body[0] != " ":
-        parts = body.split(None, 1)
-        label = parts[0]
-        body = parts[1] if len(parts) > 1 else ""
-    body = body.strip()
-    if not body:
-        return label, "", ""
-    parts = body.split(None, 1)
-    mnem, field = parts[0], parts[1].strip() if len(parts) > 1 else ""
-    if "," in mnem:
-        # "FSTCW,WORD _FTEMP": the texts tpx writes whole for the
-        # mathematical functions; the comma stands for the blank.
-        mnem, first = mnem.split(",", 1)
-        field = (first + " " + field).strip()
-    return label, mnem, field
-
-
-def split_operands(field):
-    out, cur, q = [], "", False
-    for ch in field:
-        if ch == "'":
-            q = not q
-        if ch == "," and not q:
-            out.append(cur.strip())
-            cur = ""
-        else:
-            cur += ch
-    if cur.strip() or out:
-        out.append(cur.strip())
-    return out
+    label, mnem, field = split_fields(strip_comment(text))
+    return (label,) + unfuse(mnem, field)
 
 
 class Data:
