@@ -9,15 +9,16 @@
 //   PUSH BP / MOV BP,SP / SUB SP,6       ->  ENTER 6,0
 //
 // Relies on the look-ahead lines of the current-line context, the liveness
-// search (`next_reader`) and the flags-needed test.  Neither rule updates
-// the register contents: the lines it annotates are gone, and the lines it
-// inserts are met by the main loop in their turn.  A line that takes over
-// the current line's label is marked, so that the label is not defined a
-// second time.
+// search (`next_reader`), the flags-needed test and the source conflict
+// test of the combining window.  Neither rule updates the register
+// contents: the lines it annotates are gone, and the lines it inserts are
+// met by the main loop in their turn.  A line that takes over the current
+// line's label is marked, so that the label is not defined a second time.
 #include <cstring>
 #include <string>
 
 #include "combine/combine.h"
+#include "combine/window.h"
 #include "flow/flow.h"
 #include "rules/conventions.h"
 
@@ -69,49 +70,6 @@ Line* insert_with_current_label(Run& run, Line* after, const char* mnemonic, con
     Line* line = insert_line(run, after, run.current_line->label, mnemonic, op1, op2);
     if (has_own_label(run.current_line)) label_handed_on(run, line);
     return line;
-}
-
-// ---- the source conflict test ------------------------------------------------
-
-bool writes_memory(const Line* p) {
-    uint16_t props = p->opcode->properties;
-    if ((props & OPC_WRITES1) && !p->operand1.reg && p->operand1.text[0]) return true;
-    if ((props & OPC_EXCHANGE) && !p->operand2.reg && p->operand2.text[0]) return true;
-    return line_is(p, OP_REP) || line_is(p, OP_MOVSB) || line_is(p, OP_MOVSW) ||
-           line_is(p, OP_STOSB) || line_is(p, OP_STOSW) || line_is(p, OP_PUSH) ||
-           line_is(p, OP_CALL);
-}
-
-// The register a line's operand names, or any part of it.
-bool writes_register_family(Run& run, const Line* p, const RegisterRecord* r) {
-    const RegisterInfo& info = info_of(run, r);
-    if (info.reads_bit && (p->marks & (info.reads_bit << WRITES_SHIFT))) return true;
-    uint16_t props = p->opcode->properties;
-    auto same_family = [&](const RegisterRecord* w) {
-        return w && (w == r || is_part(w, r) || is_part(r, w));
-    };
-    if ((props & OPC_WRITES1) && same_family(p->operand1.reg)) return true;
-    if ((props & OPC_EXCHANGE) && same_family(p->operand2.reg)) return true;
-    if (line_is(p, OP_POP) && same_family(p->operand1.reg)) return true;
-    return false;
-}
-
-// Line p may change the value that src stands for: the register itself
-// (any part of it), a register its address goes through, or, for a
-// memory source, any memory (a store through another operand may alias).
-bool conflicts_with_source(Run& run, const Line* p, const Operand& src) {
-    if (!p->opcode) return true;
-    if (is_jump(p->opcode) || line_is(p, OP_CALL) || line_is(p, OP_RET)) return true;
-    if (src.reg) return writes_register_family(run, p, src.reg);
-    if (writes_memory(p)) return true;
-    for (RegisterIndex i : {R_SI, R_DI, R_BX, R_BP}) {
-        if ((src.flags & register_table[i].address_bit) &&
-            writes_register_family(run, p, register_at(run, i)))
-            return true;
-    }
-    if ((src.flags & OPND_ES) && (line_is(p, OP_LES) || writes_register_family(run, p, register_at(run, R_ES))))
-        return true;
-    return false;
 }
 
 // ---- the forms -----------------------------------------------------------------
@@ -189,7 +147,7 @@ bool three_operand_multiply(Run& run) {
     if (!run.op2_reg && (run.op2_flags & OPND_CONST)) return false;
     if (!run.op2_reg && !op2_is_memory(run)) return false;
     if (l1->marks & (READS_AX | WRITES_AX)) return false;
-    if (conflicts_with_source(run, l1, src)) return false;
+    if (conflicts_with_source(run, l1, src, SourceConflict::any_store_or_jump)) return false;
     if (!is_dead_after(run, ax, l3)) return false;
     std::string operands = std::string(run.op2_text) + "," + l2->operand3;
     insert_line(run, l3, empty_text, "IMULI", t->name, operands.c_str());

@@ -162,6 +162,18 @@ bool writes_stack_word(const Line* l) {
     return is_opcode(l->opcode, OP_PUSH) || l->opcode == &opcodes_186[OP_ENTER];
 }
 
+// Any store: through an operand, a string instruction, a push or a call.
+bool writes_any_memory(const Line* l) {
+    uint16_t p = l->opcode->properties;
+    if ((p & OPC_WRITES1) && !l->operand1.reg && l->operand1.text[0]) return true;
+    if ((p & OPC_EXCHANGE) && !l->operand2.reg && l->operand2.text[0]) return true;
+    return writes_unnamed_memory(l) || is_opcode(l->opcode, OP_PUSH);
+}
+
+bool is_transfer(const Line* l) {
+    return is_jump(l->opcode) || is_opcode(l->opcode, OP_CALL) || is_opcode(l->opcode, OP_RET);
+}
+
 bool changes_stack_pointer(const Line* l) {
     return is_opcode(l->opcode, OP_PUSH) || is_opcode(l->opcode, OP_POP) ||
            is_opcode(l->opcode, OP_CALL) || is_opcode(l->opcode, OP_RET) ||
@@ -226,8 +238,12 @@ bool half_dead_after(Run& run, RegisterRecord* h, Line* x) {
     return true;
 }
 
-bool conflicts_with_source(Run& run, const Line* l, const Operand& src) {
+bool conflicts_with_source(Run& run, const Line* l, const Operand& src, SourceConflict test) {
     if (!l->opcode) return true;
+    if (test == SourceConflict::any_store_or_jump) {
+        if (is_transfer(l)) return true;
+        if (!src.reg && writes_any_memory(l)) return true;
+    }
     if (RegisterRecord* s = src.reg) return changes_register(run, l, s);
     if (src.flags & OPND_SI && changes_register(run, l, &run.registers.record[R_SI])) return true;
     if (src.flags & OPND_DI && changes_register(run, l, &run.registers.record[R_DI])) return true;

@@ -95,9 +95,18 @@ bool dead_after(Run& run, RegisterRecord* r, Line* x);
 // neither read nor left to a return before it is written.
 bool half_dead_after(Run& run, RegisterRecord* h, Line* x);
 
+// How strictly the source conflict test judges a line.
+//   aliased_stores: a store conflicts with a memory source only when its
+//     operand may name that memory (or it writes memory no operand names).
+//   any_store_or_jump: besides, every jump, call and return conflicts, and
+//     so does every store for a memory source; for a form that moves the
+//     source past one line it does not otherwise look into.
+enum class SourceConflict { aliased_stores, any_store_or_jump };
+
 // Line l changes the source operand src of the current line, or a register
 // through which src is addressed.
-bool conflicts_with_source(Run& run, const Line* l, const Operand& src);
+bool conflicts_with_source(Run& run, const Line* l, const Operand& src,
+                           SourceConflict test = SourceConflict::aliased_stores);
 
 // Line l changes register g or a part of g's register.
 bool changes_register(Run& run, const Line* l, RegisterRecord* g);
