@@ -49,7 +49,10 @@ the only place where the checker assumes them:
      registers loaded since, and only those that every path into the
      return loaded (at a label the paths merge; at a compiler label, one
      without a leading "_", values go on but no later jump hands them on;
-     a loop head carries nothing).
+     a loop head carries nothing).  A call of a run-time routine that the
+     checker runs as real code (5.) loads only what that code writes
+     (_outb_ leaves SI as it was); any other run-time routine may answer
+     in every result register.
   3. After a word IMUL, DX is the sign extension of the product: when the
      product overflowed, the input reading DX voids the sample, and a return
      after it does not hand DX back (the optimizer may write MUL there).
@@ -1047,6 +1050,29 @@ def make_info(ln, src, call_macro, ret_macro):
     return i
 
 
+def routine_writes(name, large):
+    """The registers a run-time routine that the checker runs as real code
+    writes (None for one it does not know, which may answer in any).  A
+    routine's code hands back only what it loads: _outb_ leaves SI as it
+    was, so SI after it is no result of the routine's."""
+    if name in LIBRARY:
+        small, big = LIBRARY[name]
+        body = small if not large else (small if big is None else big)
+        if body:
+            written = set()
+            for text in body:
+                if text == "SHOWSP":
+                    text = "MOV AX,SP"
+                parts = text.split(None, 1)
+                ln = Line(0, text, "CSEG", "", parts[0],
+                          parts[1] if len(parts) > 1 else "")
+                written |= set(make_info(ln, None, "CALL", "RET").writes)
+            return written
+    if name in FLOAT:
+        return {"AX", "DX"} if name in ("_FSTOREL", "_FNOT") else set()
+    return None
+
+
 def return_registers(src, large):
     """For each return of the input (by line number): the result registers
     (AX, DX, and with +B SI and ES) that every path reaching it loaded.  At
@@ -1140,7 +1166,12 @@ def return_registers(src, large):
                 defined = set()
                 reachable = False
             elif target.startswith("_"):
-                defined = set(every)
+                written = routine_writes(ln.ops[0].strip(), large)
+                if written is None:
+                    defined = set(every)
+                else:
+                    for r in written:
+                        load(r)
             else:
                 defined = {"AL", "AH", "DL", "DH"}
                 if large:

@@ -47,6 +47,10 @@ def frame(*inner):
     return ["g_: PUSH BP", "MOV BP,SP"] + list(inner) + ["POP BP", "RET"]
 
 
+def far_frame(*inner):
+    return ["g_: PUSH BP", "MOV BP,SP"] + list(inner) + ["POP BP", "LRET"]
+
+
 # (what, input lines, output lines, switch words, exit code, text the
 # report must hold)
 CASES = [
@@ -76,6 +80,26 @@ CASES = [
      frame("MOV AX,WORD [BP+4]", "MOV WORD _n_,AX", "LINE 2"),
      frame("MOV AX,WORD [BP+4]", "MOV WORD _n_,AX", "XOR AX,AX"), [], 0,
      "g_: equivalent on"),
+    # the far result (+B): SI counts at the return only when every path
+    # into it loaded SI; a routine run as its own code loads what it writes
+    ("SI no result where a path left it as _outb_ did",
+     far_frame("PUSH WORD [BP+6]", "PUSH WORD [BP+8]", "CALL _outb_",
+               "ADD SP,4", "CMP WORD [BP+10],0", "JZ L1_",
+               "MOV AX,WORD [BP+6]", "MOV SI,AX", "MOV WORD _n_,SI",
+               "JMP L2_", "L1_:", "MOV AX,1", "L2_:"),
+     far_frame("PUSH WORD [BP+6]", "PUSH WORD [BP+8]", "POP AX", "POP DX",
+               "OUT DX,AL", "CMP WORD [BP+10],0", "JZ L1_",
+               "MOV AX,WORD [BP+6]", "MOV WORD _n_,AX", "JMP L2_", "L1_:",
+               "MOV AX,1", "L2_:"), ["+EB"], 0, "g_: equivalent on"),
+    ("SI a result where a path took it from a routine's answer",
+     far_frame("PUSH WORD [BP+6]", "CALL _lookup", "ADD SP,2",
+               "CMP WORD [BP+10],0", "JZ L1_", "MOV AX,WORD [BP+6]",
+               "MOV SI,AX", "MOV WORD _n_,SI", "JMP L2_", "L1_:",
+               "MOV AX,1", "L2_:"),
+     far_frame("PUSH WORD [BP+6]", "CALL _lookup", "ADD SP,2",
+               "CMP WORD [BP+10],0", "JZ L1_", "MOV AX,WORD [BP+6]",
+               "MOV WORD _n_,AX", "JMP L2_", "L1_:", "MOV AX,1", "L2_:"),
+     ["+B"], 1, "SI at the return"),
     # calls: names, arguments, the answer
     ("an argument changed",
      frame("PUSH WORD [BP+4]", "CALL h_", "ADD SP,2"),

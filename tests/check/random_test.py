@@ -32,10 +32,6 @@ SWITCHES = "ACEFHIJMPRST17"
 # Differences known to come from faults of the optimizer that are not mended
 # yet: seed -> what is wrong.  The lead clears an entry when it is fixed.
 KNOWN_FAILURES = {
-    100231: "+EJMT1B, function f1_: the combining of MOV SI,AX / MOV CX,"
-            "WORD [BP+6] / MOV WORD _t0_[28],SI into a store of AX drops "
-            "the load of SI, which the large model's return hands back "
-            "(every path into the return loaded SI)",
 }
 
 
