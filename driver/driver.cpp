@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "driver/obligations.h"
 #include "driver/run.h"
 #include "driver/summary.h"
 #include "expand/expand.h"
@@ -38,6 +39,13 @@ long buffer_kilobytes(long free_paragraphs, bool allocate_maximum) {
 }
 
 namespace {
+
+using Recorder = ObligationRecorder;
+
+// The run's recorder of rewrites; null in a normal run.
+Recorder* recorder_of(Run& run) {
+    return run.recorder ? dynamic_cast<Recorder*>(run.recorder) : nullptr;
+}
 
 void create_streams(Run& run, long k) {
     int half = static_cast<int>(k / 2 > MAX_BUFFER_KB ? MAX_BUFFER_KB : k / 2);
@@ -176,8 +184,12 @@ void main_loop(Run& run) {
         run.current_opcode = line->opcode;
         clear_context(run);
         if (!is_dead(line)) {
-            process_line(run, line);
-            after_line(run, line);
+            RewriteBracket rewrite(run, RewriteStage::MAIN_LOOP);
+            if (Recorder* r = recorder_of(run)) r->line_begins(run, line);
+            if (!is_dead(line)) {
+                process_line(run, line);
+                after_line(run, line);
+            }
             forget_direction_at_unknown_code(run, line);
         }
         if (is_opcode(run.current_opcode, OP_LINE)) line_step(run);
@@ -186,6 +198,7 @@ void main_loop(Run& run) {
         if (run.on(SW_1)) encode_80186(line, encoded);
         write_line(run, line);
         Line* next = next_code_line(run, line);
+        if (Recorder* r = recorder_of(run)) r->line_released(line);
         release(run, line);
         run.current_line = next;
     }
@@ -197,13 +210,29 @@ void end_sequence(Run& run) {
     Stream& in = run.stream(INPUT_STREAM);
     if (in.mode & MODE_OPEN) run.orphan_handle = in.handle;
     in.mode = static_cast<uint8_t>(in.mode & ~MODE_OPEN);
+    Recorder* recorder = recorder_of(run);
+    int64_t removed = run.lines_removed;
     if (run.on(SW_R)) remove_redundant_code(run);
+    int64_t improved = run.lines_improved, saved = run.data_saved;
     assemble_output(run);
+    if (recorder) {
+        recorder->pass_changed(annotation_name(ANN_REDUNDANT).c_str(),
+                               "changes control flow (common tails joined by a jump)",
+                               run.lines_removed - removed);
+        recorder->pass_changed(annotation_name(ANN_JUMP_REPLACED).c_str(),
+                               "changes control flow (jump chains collapsed)",
+                               run.lines_improved - improved);
+        // The 8-byte _FTEMP that switch 7 adds is not a folding.
+        int64_t folded = run.data_saved - saved + (run.on(SW_7) ? 8 : 0);
+        recorder->pass_changed(annotation_name(ANN_DUPLICATE).c_str(),
+                               "data segment (duplicate strings and reals folded)", folded);
+    }
     print_summary(run);
 }
 
-int run_program(const RunSetup& setup) {
+int run_program(const RunSetup& setup, ObligationRecorder* recorder) {
     Run run(setup);
+    run.recorder = recorder;
     try {
         start_up(run);
         main_loop(run);

@@ -15,6 +15,7 @@
 #include "driver/read_time.h"
 
 #include "combine/combine.h"
+#include "driver/obligations.h"
 #include "driver/run.h"
 #include "expand/expand.h"
 
@@ -33,6 +34,7 @@ void data_line_scan(SourceModel& model, const std::string& line) {
 
 void reading_level(SourceModel& model, Line* line) {
     Run& run = whole_run(model);
+    RewriteBracket rewrite(run, RewriteStage::READ_TIME);
     if (is_opcode(line->opcode, OP_CALL)) {
         if (run.on(SW_7)) fp_call_expansion(run, line);
     } else if (is_opcode(line->opcode, OP_MOV) && register_first_operand(line)) {
@@ -42,6 +44,7 @@ void reading_level(SourceModel& model, Line* line) {
 
 void folded_level(SourceModel& model, Line* line) {
     Run& run = whole_run(model);
+    RewriteBracket rewrite(run, RewriteStage::READ_TIME);
     RegisterRecord* r = line->operand1.reg;
     if ((line->operand2.flags & KIND_MASK) != KIND_NUMBER || line->operand2.reg) return;
     if (r == &run.registers.record[R_SI] || r == &run.registers.record[R_DI] ||
@@ -51,11 +54,13 @@ void folded_level(SourceModel& model, Line* line) {
 
 void expanded_level(SourceModel& model, Line* line) {
     Run& run = whole_run(model);
+    RewriteBracket rewrite(run, RewriteStage::READ_TIME);
     if (is_opcode(line->opcode, OP_CALL)) library_call_expansion(run, line);
 }
 
 void code_level(SourceModel& model, Line* line) {
     Run& run = whole_run(model);
+    RewriteBracket rewrite(run, RewriteStage::READ_TIME);
     if ((is_opcode(line->opcode, OP_MOV) && register_first_operand(line)) ||
         is_opcode(line->opcode, OP_LEA) || is_opcode(line->opcode, OP_LES))
         push_pop_pairing_load(run, line);

@@ -7,7 +7,10 @@
 
 namespace tpx {
 
-// Runs the whole program; returns the exit code.
-int run_program(const RunSetup& setup);
+class ObligationRecorder;
+
+// Runs the whole program; returns the exit code.  A recorder, when given,
+// records every rewrite of the run (tpx-prove).
+int run_program(const RunSetup& setup, ObligationRecorder* recorder = nullptr);
 
 }  // namespace tpx

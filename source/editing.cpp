@@ -104,6 +104,7 @@ Line* insert_line(SourceModel& run, Line* after, const char* label, const char* 
     if (is_opcode(line->opcode, OP_LINE)) annotate(line, ANN_UNNECESSARY);
     line->next = after->next;
     after->next = line;
+    if (run.recorder) run.recorder->line_inserted(run, line);
     return line;
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "source/pipeline.h"
+#include "source/recording.h"
 #include "source/symbols.h"
 #include "streams/stream.h"
 
@@ -57,6 +58,8 @@ struct SourceModel : StreamSet {
     std::string write_buffer;  // the text of the line being written
     LevelRewrites level_rewrites;
     int rewrite_depth = 0;  // read-time rewrites running inside one another
+    // Null unless a tool records the run's rewrites (source/recording.h).
+    RewriteRecorder* recorder = nullptr;
 
     // ---- statistics (wide, so that long files count right) ----
     int64_t lines_read = 0;

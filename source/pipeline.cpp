@@ -140,6 +140,7 @@ Line* make_record(SourceModel& run, const char* text, int length) {
         line = make_line(run, text, static_cast<int>(::strnlen(text, static_cast<size_t>(length))));
     }
     if (line->opcode && !is_opcode(line->opcode, OP_LINE)) ++run.lines_read;
+    if (run.recorder) run.recorder->line_read(run, line);
     return line;
 }
 

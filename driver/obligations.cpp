@@ -1,0 +1,266 @@
+// Recording rewrites as obligations (see obligations.h).
+//
+// Each line the recorder has seen is kept by its sequence number (which no
+// two records share) with its text as it was made and whether it was dead
+// when last looked at; a line the main loop releases is dropped, so what
+// is kept stays within the window of lines the run holds.
+#include "driver/obligations.h"
+
+#include <exception>
+
+#include "registers/contents.h"
+#include "registers/predicates.h"
+#include "rules/run.h"
+#include "source/editing.h"
+#include "source/symbols.h"
+
+namespace tpx {
+
+std::string instruction_text(const Line* line) {
+    std::string text = line->mnemonic;
+    if (line->operand1.length) {
+        text += ' ';
+        text.append(line->operand1.text, line->operand1.length);
+    }
+    if (line->operand2.length) {
+        text += ',';
+        text.append(line->operand2.text, line->operand2.length);
+    }
+    if (line->operand3[0]) {
+        text += ',';
+        text += line->operand3;
+    }
+    return text;
+}
+
+std::string annotation_name(const char* annotation) {
+    std::string s = annotation;
+    if (!s.empty() && s[0] == ';') s.erase(0, 1);
+    if (s.size() >= 3 && s.compare(s.size() - 3, 3, "-->") == 0) s.erase(s.size() - 3);
+    size_t first = s.find_first_not_of(' ');
+    size_t last = s.find_last_not_of(' ');
+    return first == std::string::npos ? std::string() : s.substr(first, last - first + 1);
+}
+
+namespace {
+
+// LINE directives separate statements and do nothing on the machine.
+bool is_directive(const Line* line) { return is_opcode(line->opcode, OP_LINE); }
+
+}  // namespace
+
+// ---- the lines seen -------------------------------------------------------
+
+void ObligationRecorder::line_read(SourceModel& run, const Line* line) {
+    Known k;
+    k.label = line->label;
+    k.instruction = instruction_text(line);
+    k.line_number = run.stream(INPUT_STREAM).line_number;
+    k.dead = is_dead(line);
+    known_[line->sequence] = std::move(k);
+    if (!first_) first_ = const_cast<Line*>(line);
+}
+
+void ObligationRecorder::line_inserted(SourceModel&, const Line* line) {
+    Known k;
+    k.label = is_dead(line) ? "" : line->label;
+    k.instruction = instruction_text(line);
+    k.dead = is_dead(line);
+    known_[line->sequence] = std::move(k);
+    if (is_directive(line)) return;
+    Bracket& owner = open_.empty() ? loose_ : open_.back();
+    owner.inserted.insert(line->sequence);
+}
+
+void ObligationRecorder::line_released(const Line* line) {
+    known_.erase(line->sequence);
+    if (first_ == line) first_ = line->next;
+}
+
+void ObligationRecorder::line_begins(Run&, Line*) {}
+
+Line* ObligationRecorder::head(Run& run) const {
+    return run.current_line ? run.current_line : first_;
+}
+
+// The lines that died since the last look belong to `owner`.
+void ObligationRecorder::sync(Run& run, Bracket& owner) {
+    for (Line* l = head(run); l; l = l->next) {
+        auto found = known_.find(l->sequence);
+        if (found == known_.end()) {
+            line_read(run, l);
+            continue;
+        }
+        Known& k = found->second;
+        if (is_dead(l) && !k.dead && !is_directive(l)) {
+            k.dead = true;
+            k.warning = (l->marks & MARK_WARNING) != 0;
+            k.annotation = l->label;
+            owner.killed.insert(l->sequence);
+        }
+    }
+}
+
+// ---- facts ------------------------------------------------------------------
+
+// What the register model knows at the current line: each register's
+// content, the zero flag when it describes a register, the direction flag.
+void ObligationRecorder::register_facts(Run& run, std::vector<std::string>& facts) const {
+    for (int i = 0; i < REGISTER_COUNT; ++i) {
+        const RegisterRecord* r = &run.registers.record[i];
+        if (!is_known(r) || !r->content_length) continue;
+        std::string content(r->content_text, r->content_length);
+        if (holds_number(r)) {
+            unsigned v = content_value(r);
+            if (is_byte_register(r)) v &= 0xFF;
+            content = std::to_string(v);
+        }
+        facts.push_back(std::string(r->name) + " = " + content);
+    }
+    const RegisterState& s = run.registers;
+    if (s.flags_register && (s.flags_setter & (OPC_CARRY | OPC_ZFLAG)))
+        facts.push_back(std::string("ZF from ") + s.flags_register->name);
+    if (run.rules.direction_clear) facts.push_back("DF = 0");
+}
+
+// What the look-ahead says after the window's last line: the registers no
+// later line reads before writing them, and the flags no later line reads.
+// The two tests keep one answer each for the rules; those are put back.
+void ObligationRecorder::look_ahead_facts(Run& run, Line* last,
+                                          std::vector<std::string>& facts) const {
+    RegisterState& s = run.registers;
+    const uint64_t flags_key = s.flags_needed_key;
+    const uint16_t flags_answer = s.flags_needed_answer;
+    const uint64_t reader_key = s.reader_key;
+    const RegisterRecord* reader_register = s.reader_register;
+    Line* reader_answer = s.reader_answer;
+    constexpr RegisterIndex tracked[] = {R_AX, R_CX, R_DX, R_BX, R_SI, R_DI, R_ES};
+    for (RegisterIndex i : tracked) {
+        RegisterRecord* r = &s.record[i];
+        if (!next_reader(run, r, last)) facts.push_back(std::string("dead ") + r->name);
+    }
+    uint16_t read = flags_read(run, last);
+    struct FlagName {
+        uint16_t bit;
+        const char* name;
+    };
+    constexpr FlagName flag_names[] = {{FLAG_C, "CF"}, {FLAG_P, "PF"}, {FLAG_A, "AF"},
+                                       {FLAG_Z, "ZF"}, {FLAG_S, "SF"}, {FLAG_O, "OF"}};
+    std::string unneeded;
+    for (const FlagName& f : flag_names)
+        if (!(read & f.bit)) unneeded += std::string(" ") + f.name;
+    if (!unneeded.empty()) facts.push_back("flags-unneeded" + unneeded);
+    s.flags_needed_key = flags_key;
+    s.flags_needed_answer = flags_answer;
+    s.reader_key = reader_key;
+    s.reader_register = reader_register;
+    s.reader_answer = reader_answer;
+}
+
+// ---- brackets ---------------------------------------------------------------
+
+void ObligationRecorder::begin(Run& run, RewriteStage stage) {
+    if (open_.empty()) {
+        sync(run, loose_);
+        if (!loose_.killed.empty() || !loose_.inserted.empty()) close(run, loose_);
+        loose_ = Bracket(RewriteStage::OUTSIDE);
+    } else {
+        sync(run, open_.back());
+    }
+    Bracket b(stage);
+    if (stage == RewriteStage::MAIN_LOOP) {
+        b.start = run.current_line;
+        b.unreachable = run.flow.code_unreachable && !run.current_line->label[0];
+        register_facts(run, b.facts);
+    }
+    open_.push_back(std::move(b));
+}
+
+void ObligationRecorder::end(Run& run) {
+    if (open_.empty()) return;
+    sync(run, open_.back());
+    Bracket b = std::move(open_.back());
+    open_.pop_back();
+    if (b.killed.empty() && b.inserted.empty()) return;
+    close(run, b);
+}
+
+// The window runs from the first line the bracket changed to the last (a
+// main-loop window from the current line, where its facts hold); a line
+// between that no rewrite touched is in both windows.
+void ObligationRecorder::close(Run& run, Bracket& b) {
+    Obligation ob;
+    ob.stage = b.stage;
+    ob.facts = std::move(b.facts);
+    Line* first = nullptr;
+    Line* last = nullptr;
+    bool started = false;
+    std::vector<Line*> region;
+    for (Line* l = head(run); l; l = l->next) {
+        bool changed = b.killed.count(l->sequence) || b.inserted.count(l->sequence);
+        if (l == b.start || changed) started = true;
+        if (!started) continue;
+        region.push_back(l);
+        if (!first) first = l;
+        if (changed) last = l;
+    }
+    if (!last) return;
+    bool warning = false;
+    for (Line* l : region) {
+        const Known& k = known_[l->sequence];
+        bool ours_inserted = b.inserted.count(l->sequence) != 0;
+        bool ours_killed = b.killed.count(l->sequence) != 0;
+        if (!is_directive(l)) {
+            if (ours_killed && !ours_inserted) {
+                ob.before.push_back({k.label, k.instruction});
+                if (k.line_number) {
+                    if (!ob.first_line) ob.first_line = k.line_number;
+                    ob.last_line = k.line_number;
+                }
+                if (ob.rule.empty() && k.annotation) ob.rule = annotation_name(k.annotation);
+                warning = warning || k.warning;
+            } else if (!is_dead(l)) {
+                WindowLine w{l->label, instruction_text(l)};
+                if (!ours_inserted) {
+                    ob.before.push_back(w);
+                    if (k.line_number) {
+                        if (!ob.first_line) ob.first_line = k.line_number;
+                        ob.last_line = k.line_number;
+                    }
+                }
+                ob.after.push_back(w);
+            }
+        }
+        if (l == last) break;
+    }
+    if (ob.rule.empty()) ob.rule = "Instruction inserted";
+    if (b.stage == RewriteStage::OUTSIDE) ob.not_encodable = "made outside the recorded rule steps";
+    else if (warning) ob.not_encodable = "a warning (the run ends with exit code 255)";
+    else if (b.unreachable) ob.not_encodable = "unreachable code after a jump";
+    if (ob.not_encodable.empty()) look_ahead_facts(run, last, ob.facts);
+    obligations_.push_back(std::move(ob));
+}
+
+void ObligationRecorder::pass_changed(const char* rule, const char* reason, int64_t count) {
+    if (count <= 0) return;
+    Obligation ob;
+    ob.stage = RewriteStage::POST_PASS;
+    ob.rule = rule;
+    ob.not_encodable = std::string(reason) + " (" + std::to_string(count) + " lines)";
+    obligations_.push_back(std::move(ob));
+}
+
+// ---- the bracket object -----------------------------------------------------
+
+RewriteBracket::RewriteBracket(Run& run, RewriteStage stage)
+    : run_(run), recorder_(run.recorder ? dynamic_cast<ObligationRecorder*>(run.recorder) : nullptr) {
+    if (recorder_) recorder_->begin(run_, stage);
+}
+
+// A run that ends by an exception (a fatal error) leaves its last rewrite
+// unrecorded: the look-ahead must not read input while it unwinds.
+RewriteBracket::~RewriteBracket() {
+    if (recorder_ && !std::uncaught_exceptions()) recorder_->end(run_);
+}
+
+}  // namespace tpx

@@ -1,0 +1,13 @@
+ DSEG
+_x_ DW 0
+ CSEG
+_f_: PUSH BP
+ MOV BP,SP
+ MOV AX,0
+ MOV WORD _x_,AX
+ ADD AX,1
+ ADC DX,0
+ MOV CX,WORD _x_
+ MOV WORD _x_,CX
+ POP BP
+ _RET
