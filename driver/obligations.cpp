@@ -72,6 +72,11 @@ void ObligationRecorder::line_inserted(SourceModel&, const Line* line) {
     owner.inserted.insert(line->sequence);
 }
 
+bool ObligationRecorder::holds_reading() {
+    if (holding_) held_ = true;
+    return holding_;
+}
+
 void ObligationRecorder::line_released(const Line* line) {
     known_.erase(line->sequence);
     if (first_ == line) first_ = line->next;
@@ -125,9 +130,10 @@ void ObligationRecorder::register_facts(Run& run, std::vector<std::string>& fact
 
 // What the look-ahead says after the window's last line: the registers no
 // later line reads before writing them, and the flags no later line reads.
-// The two tests keep one answer each for the rules; those are put back.
-void ObligationRecorder::look_ahead_facts(Run& run, Line* last,
-                                          std::vector<std::string>& facts) const {
+// Only the lines the run has read are looked at (a walk that needs more
+// gives no fact); the two tests keep one answer each for the rules, and
+// those are put back.
+void ObligationRecorder::look_ahead_facts(Run& run, Line* last, std::vector<std::string>& facts) {
     RegisterState& s = run.registers;
     const uint64_t flags_key = s.flags_needed_key;
     const uint16_t flags_answer = s.flags_needed_answer;
@@ -135,11 +141,19 @@ void ObligationRecorder::look_ahead_facts(Run& run, Line* last,
     const RegisterRecord* reader_register = s.reader_register;
     Line* reader_answer = s.reader_answer;
     constexpr RegisterIndex tracked[] = {R_AX, R_CX, R_DX, R_BX, R_SI, R_DI, R_ES};
+    holding_ = true;
     for (RegisterIndex i : tracked) {
         RegisterRecord* r = &s.record[i];
-        if (!next_reader(run, r, last)) facts.push_back(std::string("dead ") + r->name);
+        held_ = false;
+        s.reader_key = RegisterState::NO_SEQUENCE;
+        bool dead = !next_reader(run, r, last);
+        if (dead && !held_) facts.push_back(std::string("dead ") + r->name);
     }
+    held_ = false;
+    s.flags_needed_key = RegisterState::NO_SEQUENCE;
     uint16_t read = flags_read(run, last);
+    if (held_) read = FLAGS_ALL;
+    holding_ = false;
     struct FlagName {
         uint16_t bit;
         const char* name;

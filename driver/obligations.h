@@ -56,6 +56,7 @@ class ObligationRecorder : public RewriteRecorder {
 public:
     void line_read(SourceModel& run, const Line* line) override;
     void line_inserted(SourceModel& run, const Line* line) override;
+    bool holds_reading() override;
 
     // The driver's brackets.  A main-loop bracket starts at the current
     // line and takes the register model's facts there.
@@ -95,13 +96,17 @@ private:
     void sync(Run& run, Bracket& owner);
     void close(Run& run, Bracket& b);
     void register_facts(Run& run, std::vector<std::string>& facts) const;
-    void look_ahead_facts(Run& run, Line* last, std::vector<std::string>& facts) const;
+    void look_ahead_facts(Run& run, Line* last, std::vector<std::string>& facts);
 
     std::unordered_map<uint64_t, Known> known_;
     std::vector<Bracket> open_;
     Bracket loose_ = Bracket(RewriteStage::OUTSIDE);  // edits made outside every bracket
     Line* first_ = nullptr;                 // the list's first line before the main loop has one
     std::vector<Obligation> obligations_;
+    // While the recorder looks ahead, the pipeline reads nothing; a walk
+    // that wanted another line says nothing.
+    bool holding_ = false;
+    bool held_ = false;
 };
 
 // Opens a bracket for its lifetime when the run records its rewrites.

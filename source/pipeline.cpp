@@ -146,6 +146,7 @@ Line* make_record(SourceModel& run, const char* text, int length) {
 
 Line* next_read_line(SourceModel& run, Line* after) {
     if (after && after->next) return after->next;
+    if (run.recorder && run.recorder->holds_reading()) return nullptr;
     std::string& s = run.line_buffer;
     for (;;) {
         if (stream_read_line(run, s, run.stream(INPUT_STREAM)) == 0) return nullptr;

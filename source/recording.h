@@ -19,6 +19,10 @@ public:
     virtual void line_read(SourceModel& run, const Line* line) = 0;
     // A record insert_line made and linked into the list.
     virtual void line_inserted(SourceModel& run, const Line* line) = 0;
+    // Asked before the pipeline reads another input line: true keeps it
+    // from reading (the recorder's own look-ahead must not read lines the
+    // run would have read later, through other levels).
+    virtual bool holds_reading() = 0;
 };
 
 }  // namespace tpx
