@@ -75,6 +75,12 @@ LabelEntry* label_find(RegisterModel& run, const char* name) {
     return e;
 }
 
+LabelEntry* label_peek(RegisterModel& run, const char* name) {
+    const RegisterState& s = run.registers;
+    auto it = s.label_index.find(name);
+    return it == s.label_index.end() ? nullptr : it->second;
+}
+
 LabelEntry* label_create(RegisterModel& run, const char* name) {
     size_t n = std::strlen(name);
     void* block = allocate(run, sizeof(LabelEntry) + n + 1);
@@ -124,6 +130,10 @@ void label_clear(RegisterModel& run) {
     s.passed_labels.clear();
     s.passed_set.clear();
     s.stale_labels.clear();
+}
+
+void label_forget_passed_flags(RegisterModel& run) {
+    for (LabelEntry* e = run.registers.labels; e; e = e->next) e->passed_flags_known = false;
 }
 
 // Undefined on either side stays undefined; a difference anywhere but in the

@@ -34,6 +34,11 @@ struct LabelEntry {
     LabelEntry* next;
     LabelEntry* previous;
     uint16_t flags;
+    // The flags that the code from the label line on reads before it sets
+    // them (what a jump back to the label hands on), once that line has
+    // been passed in this function.
+    bool passed_flags_known;
+    uint16_t passed_flags;
     RegisterSnapshot* snapshot[GENERAL_REGISTERS];
     char* name() { return reinterpret_cast<char*>(this + 1); }
 };
@@ -47,6 +52,8 @@ inline bool has_snapshots(const LabelEntry* e) {
 std::string label_name(const Line* line);
 
 LabelEntry* label_find(RegisterModel& run, const char* name);
+// The entry of that name, left where it stands in the list (null if none).
+LabelEntry* label_peek(RegisterModel& run, const char* name);
 LabelEntry* label_create(RegisterModel& run, const char* name);
 int label_drop_first(RegisterModel& run);
 // The entry's label line came before any jump to it (LABEL_DEFINED).  Of
@@ -64,6 +71,8 @@ void label_passed(RegisterModel& run, const char* name);
 // Frees an entry's snapshots (it keeps its flags).
 void label_release_snapshots(RegisterModel& run, LabelEntry* e);
 void label_clear(RegisterModel& run);
+// A new function: no label line of it has been passed yet.
+void label_forget_passed_flags(RegisterModel& run);
 
 // The state bits that a register record r and a snapshot s merge into at a
 // label (class bits are the caller's to keep).

@@ -168,9 +168,7 @@ void follow_jump(RegisterModel& run, const Line* y, uint16_t live, PendingTarget
         targets.add(target, live);
         return;
     }
-    const auto& passed = run.registers.label_flags;
-    auto at = passed.find(target);
-    uint16_t reads = at == passed.end() ? FLAGS_ALL : at->second;
+    uint16_t reads = e->passed_flags_known ? e->passed_flags : FLAGS_ALL;
     targets.unresolved = static_cast<uint16_t>(targets.unresolved | (reads & live));
 }
 
@@ -352,7 +350,15 @@ int flags_needed(RegisterModel& run, Line* line) { return flags_read(run, line) 
 
 void note_label_flags(RegisterModel& run, Line* line) {
     if (is_dead(line) || is_hand_written(line) || !line->label[0]) return;
-    run.registers.label_flags[label_name(line)] = walk_for_flags(run, line);
+    uint16_t reads = walk_for_flags(run, line);
+    // Only a jump to a label the table holds as defined asks for these
+    // flags, so they are kept in its entry (and go with it).  A label with
+    // no entry by now gets a defined one only from another line of the same
+    // name, which the assembler refuses.
+    LabelEntry* e = label_peek(run, label_name(line).c_str());
+    if (!e) return;
+    e->passed_flags = reads;
+    e->passed_flags_known = true;
 }
 
 Line* next_reader(RegisterModel& run, RegisterRecord* r, Line* line) {

@@ -16,6 +16,7 @@
 // the same depth on every path into a label.
 #include "registers/model.h"
 #include "registers/contents.h"
+#include "registers/labels.h"
 #include "source/symbols.h"
 #include "source/text.h"
 
@@ -165,7 +166,7 @@ bool is_function_entry(const RegisterModel& run, const Line* line) {
 }  // namespace
 
 void after_line(RegisterModel& run, Line* line) {
-    if (is_function_entry(run, line)) run.registers.label_flags.clear();
+    if (is_function_entry(run, line)) label_forget_passed_flags(run);
     stack_step(run, line);
     note_label_flags(run, line);
 }

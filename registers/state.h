@@ -28,10 +28,6 @@ struct RegisterState {
     bool stack_depth_known = false;
     int stack_depth = 0;
 
-    // The flags read from each label of the function passed so far on,
-    // before they are set again: what a jump back to it hands on.
-    std::unordered_map<std::string, uint16_t> label_flags;
-
     // Comparison record, offered to the one line after a CMP, AND or OR.
     RegisterRecord* compare_register = nullptr;
     uint16_t compare_flags = 0;

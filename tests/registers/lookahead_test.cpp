@@ -56,9 +56,27 @@ TEST(FlagsRead, AJumpBackHandsTheFlagsToWhatItsLabelReads) {
     label_create(t.run(), "L8_")->flags = LABEL_DEFINED;
     EXPECT_EQ(flags_read(t.run(), t.line(0)), FLAGS_ALL);  // nothing known of L8_
     RegisterRun u(" ADD AX,1\n JNZ L8_\n CMP AX,BX");
-    label_create(u.run(), "L8_")->flags = LABEL_DEFINED;
-    u.run().registers.label_flags["L8_"] = FLAG_C;  // L8_: ADC DX,0
+    LabelEntry* l8 = label_create(u.run(), "L8_");
+    l8->flags = LABEL_DEFINED;
+    l8->passed_flags = FLAG_C;  // L8_: ADC DX,0
+    l8->passed_flags_known = true;
     EXPECT_EQ(flags_read(u.run(), u.line(0)), FLAG_Z | FLAG_C);
+}
+
+// What a label line's walk found is kept in the label's own entry, so that
+// it goes with the entry; a label without one keeps nothing, and a function
+// entry forgets what the labels of the function before found.
+TEST(FlagsRead, ALabelLineLeavesItsFlagsInItsEntry) {
+    RegisterRun t("L8_: ADC DX,0\n MOV AX,BX\nL9_: MOV CX,1\ng_: PUSH BP");
+    LabelEntry* l8 = label_create(t.run(), "L8_");
+    l8->flags = LABEL_DEFINED;
+    after_line(t.run(), t.line(0));
+    EXPECT_TRUE(l8->passed_flags_known);
+    EXPECT_EQ(l8->passed_flags, FLAG_C);
+    after_line(t.run(), t.line(2));
+    EXPECT_EQ(label_peek(t.run(), "L9_"), nullptr);
+    after_line(t.run(), t.line(3));
+    EXPECT_FALSE(l8->passed_flags_known);
 }
 
 TEST(FlagsNeeded, OneAnswerKeptPerLine) {
