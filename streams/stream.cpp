@@ -17,6 +17,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "streams/created_files.h"
 
 namespace tpx {
@@ -394,18 +398,44 @@ static bool refill(StreamSet& run, Stream& s) {
     return true;
 }
 
+// How many of the n bytes at `from` come before the first CR, LF or Ctrl-Z
+// (n when none does).  Sixteen bytes at a time where the processor allows.
+static size_t bytes_before_line_end(const char* from, size_t n) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), eof = _mm_set1_epi8(26);
+    for (; i + 16 <= n; i += 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+        __m128i ends = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)),
+                                    _mm_cmpeq_epi8(v, eof));
+        if (int mask = _mm_movemask_epi8(ends)) return i + static_cast<size_t>(__builtin_ctz(mask));
+    }
+#endif
+    while (i < n && from[i] != '\r' && from[i] != '\n' && from[i] != 26) ++i;
+    return i;
+}
+
 // Appends to `line` the bytes of the buffer up to the next CR, LF or
 // Ctrl-Z (a tab as a blank; any byte but a blank makes the line non-blank)
 // and returns how many it took.
 static size_t take_line_bytes(std::string& line, const char* from, size_t n, bool& nonblank) {
-    size_t i = 0;
-    while (i < n && from[i] != '\r' && from[i] != '\n' && from[i] != 26) ++i;
+    size_t i = bytes_before_line_end(from, n);
+    if (i == 0) return 0;
     size_t start = line.size();
     line.append(from, i);
-    for (char* c = line.data() + start; c != line.data() + line.size(); ++c) {
-        if (*c == '\t') *c = ' ';
-        if (*c != ' ') nonblank = true;
+    char* first = line.data() + start;
+    char* end = first + i;
+    for (char* tab = first; tab != end; ++tab) {
+        tab = static_cast<char*>(std::memchr(tab, '\t', static_cast<size_t>(end - tab)));
+        if (!tab) break;
+        *tab = ' ';
     }
+    if (!nonblank)
+        for (char* c = first; c != end; ++c)
+            if (*c != ' ') {
+                nonblank = true;
+                break;
+            }
     return i;
 }
 

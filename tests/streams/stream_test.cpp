@@ -145,6 +145,20 @@ TEST_F(Streams, LineEndsAndTabsAcrossBufferFills) {
     EXPECT_EQ(read_file_lines(bytes), lines);
 }
 
+// A line end, a tab or a Ctrl-Z in every column up to 40: the reading finds
+// each where it stands, whatever part of the line it falls in.
+TEST_F(Streams, LineEndsTabsAndCtrlZInEveryColumn) {
+    for (size_t at = 0; at <= 40; ++at) {
+        std::string head(at, 'X'), tail = "YY";
+        EXPECT_EQ(read_file_lines(head + "\t" + tail + "\r\n"), Strings{head + " " + tail}) << at;
+        EXPECT_EQ(read_file_lines("A" + head + "\r" + tail), (Strings{"A" + head, tail})) << at;
+        EXPECT_EQ(read_file_lines("A" + head + "\n" + tail), (Strings{"A" + head, tail})) << at;
+        EXPECT_EQ(read_file_lines("A" + head + "\x1a" + tail + "\r\n"), Strings{"A" + head}) << at;
+        std::string blanks(at, ' ');
+        EXPECT_EQ(read_file_lines(blanks + "\t\r\nZ\r\n"), Strings{"Z"}) << at;
+    }
+}
+
 TEST_F(Streams, ALastLineWithoutLineFeedIsReturned) {
     EXPECT_EQ(read_file_lines(" MOV AX,BX\r\n RET"), (Strings{" MOV AX,BX", " RET"}));
     EXPECT_EQ(read_file_lines(" RET\r\n \t "), (Strings{" RET"}));  // only blanks: nothing
