@@ -51,14 +51,34 @@ public:
     // returns a zero of that width when the operand cannot be encoded.
     z3::expr value(const State& state, const std::string& operand, int bits, std::string* reason);
 
-    // The offset a data name stands for (one constant per name).
+    // The offset a data name stands for (one constant per name).  "SEG _x_"
+    // (and the segment half of "@DWORD _x_+2") is the constant named
+    // "SEG _x_".
     z3::expr symbol(const std::string& name);
+
+    // A conditional jump (or JMP, JCXZ) as the last line of a window: the
+    // condition under which it is taken.  Reads its flags (an undefined one
+    // makes `ok` false) and changes nothing else.  `step` refuses jumps,
+    // since a jump inside a window leaves straight-line code.  Sets `reason`
+    // and returns false when the line is not a jump it knows.
+    z3::expr branch_taken(State& state, const std::string& line, std::string* reason);
+
+    // The byte at `offset` in segment `segment` (both 16 bits), and a word
+    // (little-endian; the second byte's offset wraps within the segment, as
+    // on the 8086).
+    z3::expr load8(const State& state, const z3::expr& segment, const z3::expr& offset);
+    z3::expr load16(const State& state, const z3::expr& segment, const z3::expr& offset);
+
+    // A fresh unconstrained value of `bits` bits (the value of an undefined
+    // flag, say); every call gives a new one.
+    z3::expr fresh(const std::string& what, unsigned bits);
 
     z3::context& context() { return ctx_; }
 
 private:
     z3::context& ctx_;
     std::map<std::string, z3::expr> symbols_;
+    unsigned fresh_count_ = 0;
 };
 
 }  // namespace tpx::prove
