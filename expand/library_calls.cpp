@@ -50,8 +50,7 @@ bool adjusts_sp(const Run& run, const Line* x) {
 }
 
 void warn_wrong_arguments(Line* call) {
-    annotate(call, ANN_WRONG_ARGS);
-    call->marks |= MARK_WARNING;
+    annotate_warning(call, ANN_WRONG_ARGS);
 }
 
 //    _CALL _inb_  / ADD SP,2   the ADD goes: the POPs take the argument off

@@ -89,8 +89,7 @@ bool removes_arguments(Run& run, Line* l, uint16_t bytes) {
 //    _CALL foo_      ;      Stack clean-up conflict --> _CALL foo_
 //    ADD SP,6         ADD SP,6
 void report_conflict(Line* call) {
-    annotate(call, ANN_CLEANUP_CONFLICT);
-    call->marks |= MARK_WARNING;
+    annotate_warning(call, ANN_CLEANUP_CONFLICT);
 }
 
 //    _CALL foo_      ;    Function now cleans stack --> _CALL foo_

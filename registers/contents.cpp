@@ -504,8 +504,7 @@ RegisterRecord* undefined_source(RegisterModel& run, const Operand* d) {
 
 void warn_undefined(RegisterModel& run, RegisterRecord* r) {
     if (!r || !run.current_line) return;
-    annotate(run.current_line, undefined_annotation(index_of(run, r)));
-    run.current_line->marks |= MARK_WARNING;
+    annotate_warning(run.current_line, undefined_annotation(index_of(run, r)));
 }
 
 // ---- the flags tracker ----------------------------------------------------------

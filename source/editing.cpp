@@ -110,11 +110,24 @@ Line* insert_line(SourceModel& run, Line* after, const char* label, const char* 
 
 void annotate(Line* line, const char* annotation) { line->label = annotation; }
 
+void annotate_warning(Line* line, const char* annotation) {
+    if (line->label[0] && !is_dead(line)) line->warned_label = line->label;
+    annotate(line, annotation);
+    line->marks |= MARK_WARNING;
+}
+
 void write_line(SourceModel& run, Line* line) {
     bool warning = (line->marks & MARK_WARNING) != 0;
     bool keep = warning || run.on(SW_C);
     if (!keep && is_dead(line)) return;
     std::string& out = run.write_buffer;
+    //    L5: MOV AX,CX   ->   L5:
+    //                         ;  Reg [CX] contents undefined --> MOV AX,CX
+    if (warning && line->warned_label[0]) {
+        out.assign(line->warned_label);
+        out += "\r\n";
+        stream_write_bytes(run, out.data(), out.size(), run.stream(CODE_STREAM));
+    }
     out.assign(line->label);
     if (line->mnemonic[0]) {
         out += ' ';

@@ -40,6 +40,9 @@ constexpr int ANNOTATION_LENGTH = 34;
 Line* insert_line(SourceModel& run, Line* after, const char* label, const char* mnemonic,
                   const char* op1, const char* op2);
 void annotate(Line* line, const char* annotation);
+// A warning annotation: the line is written with it, and a label of the
+// line's own stays on a line of its own before it.
+void annotate_warning(Line* line, const char* annotation);
 void write_line(SourceModel& run, Line* line);
 
 }  // namespace tpx

@@ -42,6 +42,7 @@ void clear_fields(Line* line) {
     line->operand2 = Operand{};
     line->operand3 = empty_text;
     line->comment = empty_text;
+    line->warned_label = empty_text;
 }
 
 // Returns false for a comment-only line (its label is then set).

@@ -84,6 +84,8 @@ struct Line {
     Operand operand2;
     const char* operand3;
     const char* comment;
+    // The line's own label while a warning annotation stands in its place.
+    const char* warned_label;
     char* text() { return reinterpret_cast<char*>(this + 1); }
 };
 
