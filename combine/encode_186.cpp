@@ -195,8 +195,6 @@ bool is_shift(const Opcode* op) {
            is_opcode(op, OP_ROL) || is_opcode(op, OP_ROR);
 }
 
-bool is_186(const Opcode* op, Opcode186 which) { return op == &opcodes_186[which]; }
-
 bool pushes_constant(const Line* l) {
     const Operand& d = l->operand1;
     if (!is_opcode(l->opcode, OP_PUSH) || is_register_operand(d)) return false;
@@ -213,8 +211,8 @@ bool shifts_by_count(const Line* l) {
 
 bool is_eligible(const Line* l) {
     if (is_dead(l) || !l->opcode) return false;
-    return is_186(l->opcode, OP_ENTER) || is_186(l->opcode, OP_LEAVE) ||
-           is_186(l->opcode, OP_IMULI) || pushes_constant(l) || shifts_by_count(l);
+    return is_opcode_186(l->opcode, OP_ENTER) || is_opcode_186(l->opcode, OP_LEAVE) ||
+           is_opcode_186(l->opcode, OP_IMULI) || pushes_constant(l) || shifts_by_count(l);
 }
 
 // ---- the forms ------------------------------------------------------------
@@ -329,9 +327,9 @@ bool encode_imuli(Line* l, Encoding186& s) {
 
 bool encode_by_instruction(Line* l, Encoding186& s) {
     const Opcode* op = l->opcode;
-    if (is_186(op, OP_LEAVE)) return encode_leave(l, s);
-    if (is_186(op, OP_ENTER)) return encode_enter(l, s);
-    if (is_186(op, OP_IMULI)) return encode_imuli(l, s);
+    if (is_opcode_186(op, OP_LEAVE)) return encode_leave(l, s);
+    if (is_opcode_186(op, OP_ENTER)) return encode_enter(l, s);
+    if (is_opcode_186(op, OP_IMULI)) return encode_imuli(l, s);
     if (is_opcode(op, OP_PUSH)) return encode_push(l, s);
     return encode_shift(l, s, shift_operation(op));
 }

@@ -26,10 +26,6 @@ namespace tpx {
 
 namespace {
 
-bool is_186_opcode(const Line* line, Opcode186 which) {
-    return line && line->opcode == &opcodes_186[which];
-}
-
 bool operand_is_register(const Operand& d, const RegisterRecord* r) { return r && d.reg == r; }
 
 // BP, SP and the segment registers carry no read or write marks, so the
@@ -140,7 +136,8 @@ bool three_operand_multiply(Run& run) {
     Line* l3 = run.lookahead[2];
     RegisterRecord* ax = register_at(run, R_AX);
     if (run.op1_reg != ax || carries_label(run) || !l1 || !l2 || !l3) return false;
-    if (!is_186_opcode(l2, OP_IMULI) || l2->operand1.reg != ax || l2->operand2.reg != ax) return false;
+    if (!is_opcode_186(l2->opcode, OP_IMULI)) return false;
+    if (l2->operand1.reg != ax || l2->operand2.reg != ax) return false;
     RegisterRecord* t = l3->operand1.reg;
     if (!line_is(l3, OP_MOV) || l3->operand2.reg != ax || !t || is_segment_register(t)) return false;
     const Operand& src = *run.current_op2;

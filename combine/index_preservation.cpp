@@ -44,7 +44,7 @@ int stack_adjustment_dropped(Run& run) {
         if (line_is(l, OP_CALL) || line_is(l, OP_PUSH) || line_is(l, OP_POP) ||
             line_is(l, OP_RET) || is_jump(l->opcode))
             return 0;
-        if ((line_is(l, OP_MOV) && l->operand1.reg == sp) || l->opcode == &opcodes_186[OP_LEAVE]) {
+        if ((line_is(l, OP_MOV) && l->operand1.reg == sp) || is_opcode_186(l->opcode, OP_LEAVE)) {
             annotate(run.current_line, ANN_UNNECESSARY);
             run.lines_removed += 1;
             return 1;

@@ -75,7 +75,7 @@ bool is_integer_instruction(const Line* l) {
 bool in_stop_list(const Line* l) {
     for (IntegerOpcode op : {OP_JMP, OP_RET, OP_CALL, OP_REP, OP_MOVSW, OP_MOVSB, OP_STOSW, OP_STOSB})
         if (line_is(l, op)) return true;
-    return l->opcode == &opcodes_186[OP_IMULI];
+    return is_opcode_186(l->opcode, OP_IMULI);
 }
 
 // An instruction whose operands name all it reads and writes, that may

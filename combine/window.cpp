@@ -159,7 +159,7 @@ bool writes_unnamed_memory(const Line* l) {
 // A push writes the word below SP, which a read through BP (or a pointer)
 // may name: a freed local or pushed temporary that is read back.
 bool writes_stack_word(const Line* l) {
-    return is_opcode(l->opcode, OP_PUSH) || l->opcode == &opcodes_186[OP_ENTER];
+    return is_opcode(l->opcode, OP_PUSH) || is_opcode_186(l->opcode, OP_ENTER);
 }
 
 // Any store: through an operand, a string instruction, a push or a call.
@@ -177,7 +177,7 @@ bool is_transfer(const Line* l) {
 bool changes_stack_pointer(const Line* l) {
     return is_opcode(l->opcode, OP_PUSH) || is_opcode(l->opcode, OP_POP) ||
            is_opcode(l->opcode, OP_CALL) || is_opcode(l->opcode, OP_RET) ||
-           l->opcode == &opcodes_186[OP_ENTER] || l->opcode == &opcodes_186[OP_LEAVE];
+           is_opcode_186(l->opcode, OP_ENTER) || is_opcode_186(l->opcode, OP_LEAVE);
 }
 
 bool is_string_instruction(const Line* l) {
@@ -204,7 +204,7 @@ bool changes_register(Run& run, const Line* l, RegisterRecord* g) {
             return true;
     }
     if (g == &s.record[R_SP] && changes_stack_pointer(l)) return true;
-    if (g == &s.record[R_BP] && l->opcode == &opcodes_186[OP_LEAVE]) return true;
+    if (g == &s.record[R_BP] && is_opcode_186(l->opcode, OP_LEAVE)) return true;
     if (same_family(run, l->operand1.reg, g) && (p & (OPC_WRITES1 | OPC_DEST1))) return true;
     return (p & OPC_EXCHANGE) && same_family(run, l->operand2.reg, g);
 }

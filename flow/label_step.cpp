@@ -25,13 +25,11 @@ constexpr uint16_t LINE_AFTER_TABLE_JUMP = 2;
 
 bool has_label(const Line* line) { return line->label[0] != '\0'; }
 
-bool is_enter(const Opcode* op) { return op == &opcodes_186[OP_ENTER]; }
-
 // « main_: PUSH BP» or a labelled ENTER.
 bool is_function_entry(const Run& run) {
     if (is_opcode(run.current_opcode, OP_PUSH) && run.op1_reg == &run.registers.record[R_BP])
         return true;
-    return is_enter(run.current_opcode);
+    return is_opcode_186(run.current_opcode, OP_ENTER);
 }
 
 // The line right after « JMP WORD _tab_[BX]» or « CALL _SWITCH» passes as it

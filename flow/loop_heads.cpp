@@ -42,7 +42,7 @@ bool is_label_only(const Line* line) { return line->label[0] && !line->mnemonic[
 // « PUSH BP» right after it begins the next function.  (No jump goes from
 // one function into another, so the look can end there.)
 bool begins_function(Run& run, const Line* line, bool after_label_only) {
-    if (line->label[0]) return is_push_bp(run, line) || line->opcode == &opcodes_186[OP_ENTER];
+    if (line->label[0]) return is_push_bp(run, line) || is_opcode_186(line->opcode, OP_ENTER);
     return after_label_only && is_push_bp(run, line);
 }
 

@@ -292,7 +292,7 @@ bool reads_operand(const RegisterModel& run, const Operand* d) {
     uint16_t p = run.current_props;
     if (is_second_operand(run, d)) return (p & OPC_READS2) != 0;
     // IMULI r,src,k writes r without reading it (its row carries no DEST1).
-    if (run.current_opcode == &opcodes_186[OP_IMULI]) return false;
+    if (is_opcode_186(run.current_opcode, OP_IMULI)) return false;
     bool read_and_written = (p & OPC_WRITES1) && !(p & OPC_DEST1);
     return read_and_written || (p & OPC_READS1);
 }

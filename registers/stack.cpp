@@ -101,12 +101,13 @@ void known_instruction(RegisterModel& run, Line* y, Depth& depth) {
 // The 80186 frame instructions, which the 80186 table lists without
 // properties.
 bool is_frame_instruction(const Line* y) {
-    return same_text(y->mnemonic, "ENTER") || same_text(y->mnemonic, "LEAVE");
+    return is_opcode_186(y->opcode, OP_ENTER) || is_opcode_186(y->opcode, OP_LEAVE);
 }
 
 // ENTER n,0 makes a frame of n bytes; LEAVE takes it down and reloads BP.
 // Other lines the table does not know: PUSHF and POPF, and anything else
-// that may push or pop.
+// that may push or pop.  ENTER and LEAVE come here with their entry or,
+// without switch 1, with none: the mnemonic tells them.
 void other_instruction(RegisterModel& run, Line* y, Depth& depth) {
     const char* m = y->mnemonic;
     if (same_text(m, "ENTER")) {
@@ -159,6 +160,7 @@ void stack_step(RegisterModel& run, Line* line) {
 
 bool is_function_entry(const RegisterModel& run, const Line* line) {
     if (!line->label[0] || is_dead(line)) return false;
+    // By its mnemonic: a labelled ENTER begins a function with switch 1 or not.
     if (same_text(line->mnemonic, "ENTER")) return true;
     return is_opcode(line->opcode, OP_PUSH) && is_register(line->operand1, run, R_BP);
 }

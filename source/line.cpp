@@ -253,7 +253,7 @@ void mark_writes(SourceModel& run, Line* line) {
         m |= run.on(SW_B) ? 0x1300 : 0x3B00;
     } else if (is_op(line, OP_MUL) || is_op(line, OP_IMUL)) {
         if (!(line->operand1.flags & OPND_BYTE)) m |= WRITES_DX;
-    } else if (line->opcode == &opcodes_186[OP_IMULI]) {
+    } else if (is_opcode_186(line->opcode, OP_IMULI)) {
         if (r1 && r2 != r1) m |= writes_bit(r1);
     } else if (is_op(line, OP_CWD)) {
         m |= WRITES_DX;

@@ -80,6 +80,11 @@ inline const Opcode* opcode_entry(IntegerOpcode op) { return &integer_opcodes[op
 inline bool is_opcode(const Opcode* entry, IntegerOpcode op) {
     return entry == &integer_opcodes[op];
 }
+// An entry of the 80186 table (ENTER, LEAVE, IMULI), which is loaded with
+// switch 1 only: without it these mnemonics have no entry.
+inline bool is_opcode_186(const Opcode* entry, Opcode186 op) {
+    return entry == &opcodes_186[op];
+}
 // JMP or a conditional jump.
 inline bool is_jump(const Opcode* entry) {
     return is_opcode(entry, OP_JMP) || (entry && (entry->properties & OPC_CONDJUMP));
