@@ -51,8 +51,27 @@ def far_frame(*inner):
     return ["g_: PUSH BP", "MOV BP,SP"] + list(inner) + ["POP BP", "LRET"]
 
 
+# Inputs that more than one case pairs with an output.
+MOVE_CALL = frame("MOV AX,OFFSET _t_", "PUSH AX", "MOV AX,OFFSET _n_", "PUSH AX",
+                  "MOV AX,2", "PUSH AX", "CALL _MOVE_", "ADD SP,6")
+FP_ADD_CALLS = frame("MOV SI,OFFSET _a_", "CALL _FLOADD", "MOV SI,OFFSET _b_",
+                     "CALL _FLOADD", "CALL _FADD", "MOV SI,OFFSET _c_",
+                     "CALL _FSTORED")
+FP_COMPARE_CALLS = frame("MOV SI,OFFSET _a_", "CALL _FLOADD", "MOV SI,OFFSET _b_",
+                         "CALL _FLOADD", "CALL _FCMP", "JA L1_", "MOV WORD _n_,1",
+                         "L1_:")
+
+
+def compare_expanded(jump):
+    return frame("MOV SI,OFFSET _a_", "FLD QWORD [SI]", "MOV SI,OFFSET _b_",
+                 "FLD QWORD [SI]", "FCOMPP", "FSTSW WORD _FTEMP", "PUSH AX",
+                 "FWAIT", "MOV AH,BYTE _FTEMP[1]", "SAHF", "POP AX", jump,
+                 "MOV WORD _n_,1", "L1_:")
+
+
 # (what, input lines, output lines, switch words, exit code, text the
-# report must hold)
+# report must hold); exit code 2 is a file it cannot handle, and the report
+# names the line.
 CASES = [
     ("the same file", LOOP, LOOP, [], 0, "f_: equivalent on"),
     ("a JL made JLE", LOOP, swap(LOOP, "JL L1_", "JLE L1_"), [], 1,
@@ -129,15 +148,11 @@ CASES = [
            "ADD SP,4"),
      frame("MOV AX,WORD [BP+4]", "MOV DX,WORD [BP+6]", "OUT DX,AL"),
      ["+E"], 1, "port"),
-    ("_MOVE_ expanded",
-     frame("MOV AX,OFFSET _t_", "PUSH AX", "MOV AX,OFFSET _n_", "PUSH AX",
-           "MOV AX,2", "PUSH AX", "CALL _MOVE_", "ADD SP,6"),
+    ("_MOVE_ expanded", MOVE_CALL,
      frame("MOV DI,OFFSET _t_", "MOV SI,OFFSET _n_", "MOV CX,2",
            "MOV AX,DS", "MOV ES,AX", "CLD", "REP MOVSB"),
      ["+M"], 0, "g_: equivalent on"),
-    ("_MOVE_ one byte short",
-     frame("MOV AX,OFFSET _t_", "PUSH AX", "MOV AX,OFFSET _n_", "PUSH AX",
-           "MOV AX,2", "PUSH AX", "CALL _MOVE_", "ADD SP,6"),
+    ("_MOVE_ one byte short", MOVE_CALL,
      frame("MOV DI,OFFSET _t_", "MOV SI,OFFSET _n_", "MOV CX,1",
            "MOV AX,DS", "MOV ES,AX", "CLD", "REP MOVSB"),
      ["+M"], 1, "memory"),
@@ -154,36 +169,18 @@ CASES = [
            "ROR AX,CL"),
      ["+E"], 1, "g_: DIFFERS"),
     # the floating-point routines that switch 7 expands, against 8087 code
-    ("loads, an add and a store expanded",
-     frame("MOV SI,OFFSET _a_", "CALL _FLOADD", "MOV SI,OFFSET _b_",
-           "CALL _FLOADD", "CALL _FADD", "MOV SI,OFFSET _c_",
-           "CALL _FSTORED"),
+    ("loads, an add and a store expanded", FP_ADD_CALLS,
      frame("MOV SI,OFFSET _a_", "FLD QWORD [SI]", "MOV SI,OFFSET _b_",
            "FLD QWORD [SI]", "FADD", "MOV SI,OFFSET _c_",
            "FSTP QWORD [SI]"), ["+7"], 0, "g_: equivalent on"),
-    ("an add expanded as a subtraction",
-     frame("MOV SI,OFFSET _a_", "CALL _FLOADD", "MOV SI,OFFSET _b_",
-           "CALL _FLOADD", "CALL _FADD", "MOV SI,OFFSET _c_",
-           "CALL _FSTORED"),
+    ("an add expanded as a subtraction", FP_ADD_CALLS,
      frame("MOV SI,OFFSET _a_", "FLD QWORD [SI]", "MOV SI,OFFSET _b_",
            "FLD QWORD [SI]", "FSUB", "MOV SI,OFFSET _c_",
            "FSTP QWORD [SI]"), ["+7"], 1, "_c_"),
-    ("a compare expanded, its jump mirrored",
-     frame("MOV SI,OFFSET _a_", "CALL _FLOADD", "MOV SI,OFFSET _b_",
-           "CALL _FLOADD", "CALL _FCMP", "JA L1_", "MOV WORD _n_,1",
-           "L1_:"),
-     frame("MOV SI,OFFSET _a_", "FLD QWORD [SI]", "MOV SI,OFFSET _b_",
-           "FLD QWORD [SI]", "FCOMPP", "FSTSW WORD _FTEMP", "PUSH AX",
-           "FWAIT", "MOV AH,BYTE _FTEMP[1]", "SAHF", "POP AX", "JB L1_",
-           "MOV WORD _n_,1", "L1_:"), ["+7", "+T"], 0, "g_: equivalent on"),
-    ("a compare expanded, its jump kept",
-     frame("MOV SI,OFFSET _a_", "CALL _FLOADD", "MOV SI,OFFSET _b_",
-           "CALL _FLOADD", "CALL _FCMP", "JA L1_", "MOV WORD _n_,1",
-           "L1_:"),
-     frame("MOV SI,OFFSET _a_", "FLD QWORD [SI]", "MOV SI,OFFSET _b_",
-           "FLD QWORD [SI]", "FCOMPP", "FSTSW WORD _FTEMP", "PUSH AX",
-           "FWAIT", "MOV AH,BYTE _FTEMP[1]", "SAHF", "POP AX", "JA L1_",
-           "MOV WORD _n_,1", "L1_:"), ["+7", "+T"], 1, "g_: DIFFERS"),
+    ("a compare expanded, its jump mirrored", FP_COMPARE_CALLS,
+     compare_expanded("JB L1_"), ["+7", "+T"], 0, "g_: equivalent on"),
+    ("a compare expanded, its jump kept", FP_COMPARE_CALLS,
+     compare_expanded("JA L1_"), ["+7", "+T"], 1, "g_: DIFFERS"),
     ("a pushed real and sqrt_ become FSQRT",
      frame("MOV SI,OFFSET _a_", "CALL _FLOADD", "CALL _FPUSH",
            "CALL sqrt_", "ADD SP,8", "MOV SI,OFFSET _c_", "CALL _FSTORED"),
@@ -195,6 +192,10 @@ CASES = [
      frame("PUSH WORD [BP+4]", "CALL h_", "ADD SP,2"),
      frame("PUSH WORD [BP+4]", "CALL h_"), ["+S", "SLIST"], 0,
      "g_: equivalent on"),
+    # files it cannot handle
+    ("a jump to nowhere", LOOP, frame("JMP L9_"), [], 2, "line 10"),
+    ("an unreadable operand", LOOP, frame("MOV AX,WORD [BP+]"), [], 2,
+     "line 10"),
 ]
 
 
@@ -222,17 +223,7 @@ def main():
                 failed += 1
                 print("FAIL %s: exit %d (want %d), report:\n%s" % (
                     what, p.returncode, rc, p.stdout))
-        # files it cannot handle: the report names the line and the reason
-        for what, bad, line in [
-                ("a jump to nowhere", frame("JMP L9_"), 10),
-                ("an unreadable operand", frame("MOV AX,WORD [BP+]"), 10)]:
-            p = run(tool, work, what, body(LOOP), body(bad), [])
-            if p.returncode != 2 or ("line %d" % line) not in p.stdout:
-                failed += 1
-                print("FAIL %s: exit %d, report:\n%s" % (what, p.returncode,
-                                                        p.stdout))
-    total = len(CASES) + 2
-    print("%d passed, %d failed" % (total - failed, failed))
+    print("%d passed, %d failed" % (len(CASES) - failed, failed))
     return 1 if failed else 0
 
 
