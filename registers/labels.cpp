@@ -43,24 +43,19 @@ static void label_remove(RegisterModel& run, LabelEntry* e) {
 void label_passed(RegisterModel& run, const char* name) {
     RegisterState& s = run.registers;
     if (!s.passed_set.insert(name).second) return;
-    s.passed_labels.emplace_back(name);
-    while (s.passed_labels.size() > STALE_LABELS_KEPT) {
-        s.passed_set.erase(s.passed_labels.front());
-        s.passed_labels.pop_front();
-    }
+    s.passed_labels.push(name, STALE_LABELS_KEPT,
+                         [&](const std::string& oldest) { s.passed_set.erase(oldest); });
 }
 
 // An entry made by a jump back to a passed label: the oldest such entries
 // go, as long as nothing but jumps has marked them.
 static void note_stale(RegisterModel& run, LabelEntry* e) {
     RegisterState& s = run.registers;
-    s.stale_labels.emplace_back(e->name());
-    while (s.stale_labels.size() > STALE_LABELS_KEPT) {
-        auto it = s.label_index.find(s.stale_labels.front());
-        s.stale_labels.pop_front();
+    s.stale_labels.push(e->name(), STALE_LABELS_KEPT, [&](const std::string& oldest) {
+        auto it = s.label_index.find(oldest);
         if (it != s.label_index.end() && it->second != e && (it->second->flags & ~LABEL_SNAPSHOT) == 0)
             label_remove(run, it->second);
-    }
+    });
 }
 
 LabelEntry* label_find(RegisterModel& run, const char* name) {
@@ -96,15 +91,13 @@ LabelEntry* label_create(RegisterModel& run, const char* name) {
 void label_defined(RegisterModel& run, LabelEntry* e) {
     RegisterState& s = run.registers;
     e->flags |= LABEL_DEFINED;
-    s.defined_labels.emplace_back(e->name());
-    while (s.defined_labels.size() > DEFINED_LABELS_KEPT) {
-        auto it = s.label_index.find(s.defined_labels.front());
-        s.defined_labels.pop_front();
+    s.defined_labels.push(e->name(), DEFINED_LABELS_KEPT, [&](const std::string& oldest) {
+        auto it = s.label_index.find(oldest);
         // Only jumps back (which take no snapshots) may have marked it since.
         if (it != s.label_index.end() && !has_snapshots(it->second) &&
             !(it->second->flags & LABEL_DEAD_REF))
             label_remove(run, it->second);
-    }
+    });
 }
 
 void label_release_snapshots(RegisterModel& run, LabelEntry* e) {

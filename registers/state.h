@@ -8,12 +8,30 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "registers/registers.h"
 
 namespace tpx {
 
 struct LabelEntry;
+
+// Names in the order they came, no more than `kept` of them: a push past
+// that takes the oldest off and hands each to `dropped`.
+struct BoundedNames {
+    std::deque<std::string> names;
+
+    template <class Dropped>
+    void push(const char* name, size_t kept, Dropped&& dropped) {
+        names.emplace_back(name);
+        while (names.size() > kept) {
+            std::string oldest = std::move(names.front());
+            names.pop_front();
+            dropped(oldest);
+        }
+    }
+    void clear() { names.clear(); }
+};
 
 struct RegisterState {
     RegisterRecord record[REGISTER_COUNT];
@@ -58,12 +76,13 @@ struct RegisterState {
     std::unordered_map<std::string, LabelEntry*> label_index;
     // The labels defined before any jump to them, oldest first (only so
     // many are kept).
-    std::deque<std::string> defined_labels;
-    // Labels whose line has been passed and whose entry is done with, and
-    // the entries that jumps back to such a label made since, oldest first.
-    std::deque<std::string> passed_labels;
+    BoundedNames defined_labels;
+    // Labels whose line has been passed and whose entry is done with (and
+    // the same names as a set), and the entries that jumps back to such a
+    // label made since, oldest first.
+    BoundedNames passed_labels;
     std::unordered_set<std::string> passed_set;
-    std::deque<std::string> stale_labels;
+    BoundedNames stale_labels;
 
     RegisterState();
 };
