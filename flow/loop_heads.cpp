@@ -50,8 +50,8 @@ bool begins_function(Run& run, const Line* line, bool after_label_only) {
 // name that the look has not seen defined is not kept.
 void note_reference(Run& run, const char* target, int64_t at) {
     if (!target[0]) return;
-    auto it = run.flow.reach.find(target);
-    if (it != run.flow.reach.end()) it->second.last_jump_at = at;
+    auto it = run.flow.look.reach.find(target);
+    if (it != run.flow.look.reach.end()) it->second.last_jump_at = at;
 }
 
 // A jump names its target; so may a line outside the symbol table (a jump
@@ -112,79 +112,79 @@ void note_definition(Run& run, const Line* line, int64_t at) {
     size_t n = std::strlen(line->label);
     if (n < 2 || line->label[n - 1] != ':') return;
     std::string name(line->label, n - 1);
-    LabelReach& r = run.flow.reach[name];
+    LabelReach& r = run.flow.look.reach[name];
     if (r.defined_at >= 0) return;
     r.defined_at = at;
     r.defining_sequence = line->sequence;
-    run.flow.look_defined.emplace_back(at, std::move(name));
+    run.flow.look.defined.emplace_back(at, std::move(name));
 }
 
 // The labels before the one that asks have had their answer: the look
 // forgets them, so that it holds only the labels of its window.
-void forget_answered(FlowState& f, int64_t asked_at) {
-    while (!f.look_defined.empty() && f.look_defined.front().first < asked_at) {
-        auto it = f.reach.find(f.look_defined.front().second);
-        if (it != f.reach.end() && it->second.defined_at == f.look_defined.front().first)
-            f.reach.erase(it);
-        f.look_defined.pop_front();
+void forget_answered(LoopLook& look, int64_t asked_at) {
+    while (!look.defined.empty() && look.defined.front().first < asked_at) {
+        auto it = look.reach.find(look.defined.front().second);
+        if (it != look.reach.end() && it->second.defined_at == look.defined.front().first)
+            look.reach.erase(it);
+        look.defined.pop_front();
     }
 }
 
 // Reads on from where the look stands, up to the line before position
 // `until`, the end of the function or the end of the input.
 void extend_look(Run& run, int64_t until) {
-    FlowState& f = run.flow;
-    Reachability reach{f.look_dead, f.look_table};
-    Line* l = f.look_last;
-    while (!f.look_ended && f.look_at + 1 < until) {
+    LoopLook& look = run.flow.look;
+    Reachability reach{look.dead, look.table};
+    Line* l = look.last;
+    while (!look.ended && look.at + 1 < until) {
         Line* next = next_code_line(run, l);
         if (!next) {
-            f.look_ended = true;
+            look.ended = true;
             break;
         }
         l = next;
-        ++f.look_at;
-        ++f.look_lines;
+        ++look.at;
+        ++look.lines;
         if (is_dead(l)) continue;
-        if (begins_function(run, l, f.look_before_label_only)) {
-            f.look_ended = true;
+        if (begins_function(run, l, look.before_label_only)) {
+            look.ended = true;
             break;
         }
-        if (l->label[0]) note_definition(run, l, f.look_at);
+        if (l->label[0]) note_definition(run, l, look.at);
         if (reach.keeps(l)) {
-            note_references(run, l, f.look_at);
+            note_references(run, l, look.at);
             reach.pass(l);
         }
-        f.look_before_label_only = is_label_only(l);
+        look.before_label_only = is_label_only(l);
     }
-    f.look_last = l;
-    f.look_dead = reach.dead;
-    f.look_table = reach.table;
+    look.last = l;
+    look.dead = reach.dead;
+    look.table = reach.table;
 }
 
 // A new look, from the label line that asks.
 void look_ahead_from(Run& run, Line* from) {
-    FlowState& f = run.flow;
-    f.reach.clear();
-    f.look_defined.clear();
-    f.look_last = from;
-    f.look_at = 0;
-    f.look_ended = false;
-    f.look_before_label_only = false;
+    LoopLook& look = run.flow.look;
+    look.reach.clear();
+    look.defined.clear();
+    look.last = from;
+    look.at = 0;
+    look.ended = false;
+    look.before_label_only = false;
     Reachability reach;
     note_definition(run, from, 0);
     if (reach.keeps(from)) {
         note_references(run, from, 0);
         reach.pass(from);
     }
-    f.look_before_label_only = is_label_only(from);
-    f.look_dead = reach.dead;
-    f.look_table = reach.table;
+    look.before_label_only = is_label_only(from);
+    look.dead = reach.dead;
+    look.table = reach.table;
 }
 
-bool covers(const FlowState& f, const Line* line, const std::string& name) {
-    auto it = f.reach.find(name);
-    return f.look_last && it != f.reach.end() && it->second.defined_at >= 0 &&
+bool covers(const LoopLook& look, const Line* line, const std::string& name) {
+    auto it = look.reach.find(name);
+    return look.last && it != look.reach.end() && it->second.defined_at >= 0 &&
            it->second.defining_sequence == line->sequence;
 }
 
@@ -198,14 +198,14 @@ bool covers(const FlowState& f, const Line* line, const std::string& name) {
 // own from the label line; when that one stops short too, the label counts
 // as a loop head.
 bool jumped_to_later(Run& run, Line* label_line, const std::string& name) {
-    if (!covers(run.flow, label_line, name)) look_ahead_from(run, label_line);
-    int64_t defined_at = run.flow.reach[name].defined_at;
-    forget_answered(run.flow, defined_at);
+    if (!covers(run.flow.look, label_line, name)) look_ahead_from(run, label_line);
+    int64_t defined_at = run.flow.look.reach[name].defined_at;
+    forget_answered(run.flow.look, defined_at);
     extend_look(run, defined_at + LOOK_LIMIT);
-    const LabelReach& r = run.flow.reach[name];
+    const LabelReach& r = run.flow.look.reach[name];
     if (r.last_jump_at >= r.defined_at) return true;
     // No jump back within the limit: a loop head unless the function ended.
-    return !run.flow.look_ended;
+    return !run.flow.look.ended;
 }
 
 }  // namespace tpx

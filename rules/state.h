@@ -43,6 +43,22 @@ struct CleanupList {
     uint8_t presence[256] = {};
 };
 
+// The look ahead of the loop-head test (flow/loop_heads.cpp) over the rest
+// of a function: what it found about each label name, and where it stands,
+// so that a label further on extends it instead of starting again.
+struct LoopLook {
+    std::unordered_map<std::string, LabelReach> reach;
+    std::deque<std::pair<int64_t, std::string>> defined;  // in the order met
+    Line* last = nullptr;  // the last line it read; null: no look
+    int64_t at = 0;        // that line's position
+    bool ended = false;    // it met the function's end
+    // The reachability state of the lines it passed.
+    bool before_label_only = false;
+    bool dead = false;
+    int table = 0;
+    int64_t lines = 0;  // lines the looks have read, over the whole run
+};
+
 struct FlowState {
     uint16_t code_unreachable = 1;
     uint16_t switch_table_count = 0;
@@ -57,19 +73,7 @@ struct FlowState {
     uint64_t label_handed_on = UINT64_MAX;
 
     // The last look ahead from a label line to the end of its function.
-    std::unordered_map<std::string, LabelReach> reach;
-    // Where the look stands, so that a label further on extends it instead
-    // of starting again: the last line it read (null: no look) and its
-    // position, whether it met the function's end, and the reachability
-    // state of the lines it passed.
-    std::deque<std::pair<int64_t, std::string>> look_defined;  // in the order met
-    Line* look_last = nullptr;
-    int64_t look_at = 0;
-    bool look_ended = false;
-    bool look_before_label_only = false;
-    bool look_dead = false;
-    int look_table = 0;
-    int64_t look_lines = 0;  // lines the looks have read, over the whole run
+    LoopLook look;
 };
 
 }  // namespace tpx

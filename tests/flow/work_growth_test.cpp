@@ -48,7 +48,7 @@ Work run_counting(const std::string& input) {
             end_sequence(run);
         } catch (const ProgramExit&) {
         }
-        w.look_lines = run.flow.look_lines;
+        w.look_lines = run.flow.look.lines;
         w.walk_lines = run.registers.walk_lines;
     }
     ::close(in);
