@@ -25,6 +25,12 @@ test says so, rather than reporting a change of the optimizer.  The
 digests must then be derived again, from the reference binary:
     large_file_digest_test.py --derive REFERENCE_TPX
 prints the tables below for it.
+
+A commit that changes the output on purpose (a rule mended or added, whose
+golden cases were derived by hand) derives the digests again from its own
+build the same way, says so in its commit message, and keeps that change
+apart from any work meant to keep the output.  A commit meant to keep the
+output (speed, memory, clean-ups) never touches the tables.
 """
 import hashlib
 import os
