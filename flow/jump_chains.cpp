@@ -29,8 +29,17 @@ namespace {
 
 bool is_comment_line(const std::string& line) { return !line.empty() && line[0] == ';'; }
 
-bool starts_with(const std::string& line, const char* prefix) {
-    return line.compare(0, std::strlen(prefix), prefix) == 0;
+template <size_t N>
+bool starts_with(const std::string& line, const char (&prefix)[N]) {
+    return line.size() >= N - 1 && std::memcmp(line.data(), prefix, N - 1) == 0;
+}
+
+// The line as stream_write_line writes a text: up to a NUL, if it holds one.
+void write_text_line(Run& run, const std::string& line, Stream& output) {
+    const void* nul = std::memchr(line.data(), '\0', line.size());
+    size_t n = nul ? static_cast<size_t>(static_cast<const char*>(nul) - line.data()) : line.size();
+    stream_write_bytes(run, line.data(), n, output);
+    stream_write_bytes(run, "\r\n", 2, output);
 }
 
 bool is_jmp_line(const std::string& line) {
@@ -168,14 +177,14 @@ void write_redirected(Run& run, Stream& output, const ChainLinks& links, JumpTab
                       const std::string& line) {
     size_t at = operand_position(table, line);
     if (at == std::string::npos) {
-        stream_write_line(run, line.c_str(), output);
+        write_text_line(run, line, output);
         return;
     }
     std::string original = operand_name(line, at);
     std::string name = original;
     int followed = follow_chain(links, name);
     if (followed == 0 || name == original) {
-        stream_write_line(run, line.c_str(), output);
+        write_text_line(run, line, output);
         return;
     }
     run.lines_improved += followed;
@@ -202,7 +211,7 @@ void collapse_jump_chains(Run& run, Stream& output) {
     std::string line;
     while (stream_read_line(run, line, code)) {
         if (is_comment_line(line)) {
-            stream_write_line(run, line.c_str(), output);
+            write_text_line(run, line, output);
             continue;
         }
         write_redirected(run, output, links, table, line);
