@@ -185,7 +185,7 @@ Line* next_expanded_line(SourceModel& run, Line* after) {
     return level_above(run, after, LEVEL_FOLDED, run.level_rewrites.expanded);
 }
 
-Line* next_code_line(SourceModel& run, Line* after) {
+Line* obtain_code_line(SourceModel& run, Line* after) {
     return level_above(run, after, LEVEL_EXPANDED, run.level_rewrites.code);
 }
 

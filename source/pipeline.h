@@ -36,7 +36,13 @@ struct LevelRewrites {
 Line* next_read_line(SourceModel& run, Line* after);
 Line* next_folded_line(SourceModel& run, Line* after);
 Line* next_expanded_line(SourceModel& run, Line* after);
-Line* next_code_line(SourceModel& run, Line* after);
+// The walks ahead call this for every line they pass: a line already
+// linked after `after` comes back without a call.
+Line* obtain_code_line(SourceModel& run, Line* after);
+inline Line* next_code_line(SourceModel& run, Line* after) {
+    if (after && after->next) return after->next;
+    return obtain_code_line(run, after);
+}
 Line* next_line_via(SourceModel& run, Line* after, Level level);
 
 // The next line a rule may look at: null at a label, hand-written code or
