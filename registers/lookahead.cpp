@@ -59,8 +59,9 @@ bool reads_every_flag(const char* m) {
 }
 
 uint16_t flags_read_by(const Line* y) {
+    const char* m = y->mnemonic;
     for (const FlagsReader& r : flags_readers)
-        if (same_text(y->mnemonic, r.mnemonic)) return r.reads;
+        if (r.mnemonic[0] == m[0] && same_text(m, r.mnemonic)) return r.reads;
     return !y->opcode && reads_every_flag(y->mnemonic) ? FLAGS_ALL : 0;
 }
 

@@ -48,22 +48,24 @@ void clear_fields(Line* line) {
 // Returns false for a comment-only line (its label is then set).
 bool split_comment(Line* line) {
     char* text = line->text();
+    if (!std::strchr(text, ';')) return true;  // most lines: no comment, whatever the quotes
     bool quote = false;
-    bool nonblank = false;
-    for (char* p = text; *p; ++p) {
-        if (*p == '\'') quote = !quote;
-        if (*p == ';' && !quote) {
-            if (!nonblank) {
-                line->label = p;
-                return false;
-            }
-            *p = '\0';
-            line->comment = p + 1;
-            return true;
+    for (char* p = text;; ++p) {
+        while (*p && *p != ';' && *p != '\'') ++p;
+        if (!*p) return true;
+        if (*p == '\'') {
+            quote = !quote;
+            continue;
         }
-        if (*p != ' ') nonblank = true;
+        if (quote) continue;
+        if (*skip_blanks(text) == ';') {  // nothing but blanks before it
+            line->label = p;
+            return false;
+        }
+        *p = '\0';
+        line->comment = p + 1;
+        return true;
     }
-    return true;
 }
 
 void replace_call_or_return(SourceModel& run, Line* line) {

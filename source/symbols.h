@@ -103,9 +103,21 @@ struct Symbol {
 
 constexpr int SYMBOL_SLOTS = 256;
 
+// Beside the slots, an index by a hash of the whole name: it gives for
+// every name in the table the slot that the probe sequence would find, so
+// a lookup compares one or two names instead of walking the sequence.
+constexpr int SYMBOL_INDEX_SLOTS = 2 * SYMBOL_SLOTS;
+
+struct SymbolIndexEntry {
+    uint64_t head = 0;    // the name's first eight characters, packed
+    uint32_t length = 0;  // of the name
+    int16_t slot = -1;    // in `slots`; -1 for an empty entry
+};
+
 struct SymbolTable {
     Symbol slots[SYMBOL_SLOTS];
     int rows = 0;
+    SymbolIndexEntry index[SYMBOL_INDEX_SLOTS];
 };
 
 // Home slot of a name: (4*c0 + 2*c1 + c2 - 224) mod 256.

@@ -44,8 +44,6 @@ int same_prefix(const char* a, const char* b, int n) {
     return 1;
 }
 
-int same_text(const char* a, const char* b) { return same_prefix(a, b, 1000); }
-
 char* append_text(char* destination, const char* source) {
     while (*source) *destination++ = *source++;
     return destination;

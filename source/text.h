@@ -18,7 +18,14 @@ int16_t number_value(const char* text, int length);
 char* decimal_into(uint16_t value, char* last);
 
 // 1 when equal up to and including the NUL (at most 1000 characters).
-int same_text(const char* a, const char* b);
+// Inline: the rules compare mnemonics and names with it on every line.
+inline int same_text(const char* a, const char* b) {
+    for (int i = 0; i < 1000; ++i) {
+        if (a[i] != b[i]) return 0;
+        if (a[i] == '\0') return 1;
+    }
+    return 1;
+}
 
 // 1 when the first n characters agree, or both end together before n.
 int same_prefix(const char* a, const char* b, int n);

@@ -113,6 +113,12 @@ TEST(SymbolTable, AFullTableTakesNoMoreAndStillAnswers) {
         symbol_insert(table, s);
     }
     EXPECT_EQ(table.rows, SYMBOL_SLOTS);
+    // Each name that found a slot answers with it; the others with nothing.
+    for (int i = 0; i < 300; ++i) {
+        int slot = slot_of(table, names[i]);
+        const Symbol* found = symbol_lookup(table, names[i]);
+        EXPECT_EQ(found, slot < 0 ? nullptr : &table.slots[slot]) << names[i];
+    }
     EXPECT_NE(symbol_lookup(table, names[0]), nullptr);
     EXPECT_EQ(symbol_lookup(table, "QQQQ"), nullptr);  // the walk comes back to its start
 }
