@@ -86,6 +86,10 @@ the only place where the checker assumes them:
      word within the segment, the emulated processor does not).
   11. Shift counts above 31 are void (the 8086 does not mask the count as
      the emulated processor does).
+  12. A program does not read its own code as data: the input reading the
+     code through ES (a segment that is anything can name it), itself or
+     in a routine run as real code, voids the sample; an operand written
+     with CS: and the table of _SWITCH read what both programs hold.
 
 Entry states: registers, flags, twelve argument words on the stack and the
 bytes of every variable of the data segment, drawn from a seed and the
@@ -140,6 +144,7 @@ class Unsupported(Exception):
 # ----- layout of the emulated machine -------------------------------------
 
 CODE_SEG = 0xE000          # code and stubs: read and execute only
+ZERO_MEMORY = bytes(CODE_SEG * 16)  # the writable memory below the code
 DATA_SEG = 0x1000
 LARGE_SS = 0x3000
 FAR_SEG = 0x5000           # the "other" segment far pointers may name
@@ -835,7 +840,8 @@ class Info:
 
     __slots__ = ("no", "mnem", "ops", "reads", "writes", "fread", "effect",
                  "bits", "call", "far", "target", "line_before", "text",
-                 "next_off", "cleans", "indirect", "wordstring")
+                 "next_off", "cleans", "indirect", "wordstring",
+                 "es_operand")
 
     def __init__(self):
         self.reads = set()
@@ -850,6 +856,7 @@ class Info:
         self.cleans = None
         self.indirect = False
         self.wordstring = False
+        self.es_operand = None      # an operand addressed through ES
 
 
 def regs_of(op):
@@ -903,6 +910,12 @@ def make_info(ln, src, call_macro, ret_macro):
     ops = ln.ops
     i.mnem = m
     i.ops = ops
+    for op in ops:
+        if re.match(r"^\s*ES:", op, re.I):
+            i.es_operand = op
+    if re.match(r"^(CMPS|SCAS)[BW]$", m) or \
+            m == "REP" and ops and re.match(r"^\s*(CMPS|SCAS)", ops[0], re.I):
+        i.es_operand = "ES:BYTE [DI]"
     i.wordstring = bool(re.match(r"^(MOVS|STOS|LODS|CMPS|SCAS)W$",
                                  (ln.field.strip().upper()
                                   if m.startswith("REP") else m)))
@@ -1308,6 +1321,53 @@ class Program:
         self.uc.emu_stop()
         raise Stop()
 
+    def reads_code(self, operand, reg):
+        """Whether the operand, addressed through ES with the registers
+        `reg` gives, lies in the code: DS and SS name the data and the
+        stack, but ES may hold a segment that is anything, and the code
+        there is what the optimizer changes."""
+        text = operand.strip()
+        k = text.upper().find("ES:")
+        text = text[k + 3:].lstrip() if k >= 0 else text
+        size = 2
+        for word, n in (("BYTE", 1), ("QWORD", 8), ("DWORD", 4),
+                        ("TBYTE", 10), ("WORD", 2)):
+            if text.upper().startswith(word + " "):
+                size = n
+                text = text[len(word):]
+                break
+        off = 0
+        for sign, term in re.findall(r"([+-]?)\s*([^+\-\[\]\s]+)",
+                                     text.replace("[", "+").replace("]", "")):
+            if term.upper() in ("BX", "SI", "DI", "BP"):
+                v = reg(term.upper())
+            elif NUM_RE.match(term):
+                v = number(term)
+            else:
+                v = self.sym.get("$" + term)
+                if v is None:
+                    return False
+            off += -v if sign == "-" else v
+        lo = reg("ES") * 16 + (off & 0xFFFF)
+        return lo + size > CODE_SEG * 16 and lo < 0x100000
+
+    def stub_reads_code(self, body, sp, rs):
+        """The same for the lines of a routine's expansion, its POPs
+        taking the argument words in order."""
+        regs = {}
+        k = 0
+        for text in body:
+            if text.startswith("POP "):
+                regs[text[4:]] = self.read_word(self.reg("SS"),
+                                                sp + rs + 2 * k)
+                k += 1
+            elif "ES:" in text or "@M" in text:
+                op = text.replace("@M ", "ES:").split(None, 1)[1]
+                op = [o for o in op.split(",") if "ES:" in o][0]
+                if self.reads_code(op, lambda r: regs.get(r, self.reg(r))):
+                    return True
+        return False
+
     def on_code(self, uc, address, size, user):
         if self.stop:
             return
@@ -1358,6 +1418,8 @@ class Program:
             self.stop = ("void", "a word string operation at offset FFFF")
             self.uc.emu_stop()
             raise Stop()
+        if inf.es_operand and self.reads_code(inf.es_operand, self.reg):
+            self.void("line %d reads the code as data" % inf.no)
         if inf.indirect and not self.is_output:
             # code addresses differ between the two programs: a jump or
             # call through a register or memory means nothing to compare
@@ -1527,6 +1589,14 @@ class Program:
                 self.help_fix = (a, bytes(img[k:k + (4 if far else 2)]))
             return
         self.undef = set(ALL_FLAGS)
+        if kind in ("library", "float"):
+            body = FLOAT.get(name) if kind == "float" else (
+                LIBRARY[name][1] if self.large and LIBRARY[name][1]
+                else LIBRARY[name][0])
+            # (the 8087 code addresses through ES in the large model only)
+            if (self.large or kind == "library") and self.stub_reads_code(
+                    body, self.reg("SP"), 4 if far else 2):
+                self.void("%s reads the code as data" % name)
         if kind in ("library", "float", "math"):
             if name in FLAG_ROUTINES:
                 self.undef = {"O"}
@@ -1660,6 +1730,10 @@ class Program:
         st[ENTRY_SP - DEAD_BELOW:ENTRY_SP] = state["dead"]
         st[ENTRY_SP:ENTRY_SP + len(stack)] = stack
         self.images = images
+        # every run starts from the same memory: what an earlier run wrote
+        # outside these segments (through a pointer that is anything) must
+        # neither reach this one nor differ between the two programs
+        uc.mem_write(0, ZERO_MEMORY)
         for seg, img in images.items():
             uc.mem_write(seg * 16, bytes(img))
         self.set_reg("CS", CODE_SEG)
@@ -1718,6 +1792,12 @@ class Program:
                 if ft is not None:
                     img[ft:ft + 8] = bytes(8)
             mem[seg] = bytes(img)
+        # the rest of the writable memory, where a far pointer whose
+        # segment is anything may store: every 64 KB the segments above
+        # leave
+        for seg in range(0, CODE_SEG, 0x1000):
+            if seg not in self.images:
+                mem[seg] = bytes(self.uc.mem_read(seg * 16, 0x10000))
         fpu = None
         if self.uses_fpu:
             sw = self.uc.reg_read(X.UC_X86_REG_FPSW)

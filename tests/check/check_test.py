@@ -47,6 +47,13 @@ def frame(*inner):
     return ["g_: PUSH BP", "MOV BP,SP"] + list(inner) + ["POP BP", "RET"]
 
 
+# A function whose every run is void (it reads CX, which holds nothing at
+# the entry) after a store into segment 2000H.
+FAR_STORE_THEN_VOID = [
+    "v_: PUSH BP", "MOV BP,SP", "MOV AX,2000H", "MOV ES,AX",
+    "MOV ES:WORD [0],7", "MOV AX,CX", "POP BP", "RET"]
+
+
 def far_frame(*inner):
     return ["g_: PUSH BP", "MOV BP,SP"] + list(inner) + ["POP BP", "LRET"]
 
@@ -119,6 +126,33 @@ CASES = [
                "CMP WORD [BP+10],0", "JZ L1_", "MOV AX,WORD [BP+6]",
                "MOV WORD _n_,AX", "JMP L2_", "L1_:", "MOV AX,1", "L2_:"),
      ["+B"], 1, "SI at the return"),
+    # memory beyond the data and the stack: a far pointer may name any
+    # segment; what lies there is compared, and every run starts from the
+    # same memory
+    ("a store into another segment dropped",
+     frame("MOV AX,2000H", "MOV ES,AX", "MOV BX,WORD [BP+4]",
+           "MOV ES:WORD [BX],5"),
+     frame("MOV AX,2000H", "MOV ES,AX", "MOV BX,WORD [BP+4]"), [], 1,
+     "memory"),
+    ("what the input's void runs stored elsewhere reaches no other run",
+     FAR_STORE_THEN_VOID + frame("MOV AX,2000H", "MOV ES,AX",
+                                 "MOV AX,ES:WORD [0]"),
+     FAR_STORE_THEN_VOID + frame("MOV AX,2000H", "MOV ES,AX",
+                                 "MOV AX,ES:WORD [0]"), [], 0,
+     "g_: equivalent on 16 states"),
+    # the code is what the optimizer changes: the input reading it through
+    # a segment that names it says nothing
+    ("the input reads its own code",
+     frame("MOV AX,0E000H", "MOV ES,AX", "MOV BX,OFFSET g_",
+           "MOV AX,ES:WORD [BX+3]"),
+     frame("MOV DX,0E000H", "MOV ES,DX", "MOV BX,OFFSET g_",
+           "MOV AX,ES:WORD [BX+3]"), [], 0, "equivalent on 0 states"),
+    ("the input's _peekw_ reads its own code",
+     frame("MOV AX,0E000H", "PUSH AX", "MOV AX,OFFSET g_", "ADD AX,3",
+           "PUSH AX", "CALL _peekw_", "ADD SP,4"),
+     frame("MOV DX,0E000H", "PUSH DX", "MOV AX,OFFSET g_", "ADD AX,3",
+           "PUSH AX", "POP DI", "POP ES", "MOV AX,ES:WORD [DI]"), ["+E"],
+     0, "equivalent on 0 states"),
     # calls: names, arguments, the answer
     ("an argument changed",
      frame("PUSH WORD [BP+4]", "CALL h_", "ADD SP,2"),
