@@ -21,7 +21,10 @@
 #  3. input shapes that once cost more than their length, and the
 #     data-segment pass (switches F and T) on data segments of random
 #     strings, a third of them repeated, far more than the constant list
-#     holds.
+#     holds;
+#  4. with BENCH_COUNT_LINES, the instructions tpx and the copier execute at
+#     those sizes (valgrind's callgrind), which other work on the machine
+#     does not change.
 #
 # Not part of the test run.  Usage: bench/run_bench.sh
 # A quick run: BENCH_LINES=10000 BENCH_REPEAT=1 BENCH_SHAPE_LINES= BENCH_DATA_LINES= bench/run_bench.sh
@@ -34,6 +37,7 @@
 #   BENCH_SHAPE_LINES  size of the input-shape rows (default "1000000"; empty skips)
 #   BENCH_DATA_LINES   string constants of the data-segment inputs (default
 #                      "100000 1000000"; empty skips)
+#   BENCH_COUNT_LINES  sizes of the instruction counts (default none; "100000" takes minutes)
 #   BENCH_TIMEOUT      seconds after which a tpx run is stopped (default 1800)
 #   BENCH_SEED         generator seed (default 1)
 #   BENCH_BUILD        build folder (default build-bench)
@@ -351,5 +355,50 @@ PY
     done
     rm -f "$in"
 done
+# ----- instructions -------------------------------------------------------
+# Instruction counts from valgrind's callgrind tool do not depend on what
+# else the machine runs: a check of the table's ratios on a shared machine.
+COUNT_SIZES=${BENCH_COUNT_LINES-}
+if [[ -n $COUNT_SIZES ]]; then
+    command -v valgrind >/dev/null || die "valgrind is needed for BENCH_COUNT_LINES"
+    echo
+    echo "instructions executed (valgrind --tool=callgrind; millions):"
+    printf '%-5s %8s %-16s %9s %9s %6s\n' model lines switches tpx copy ratio
+fi
+# instructions CMD...: sets I_COUNT to the instructions CMD executed
+instructions() {
+    rm -f "$WORK/callgrind.out"
+    env -u TPX -u TPX.1 valgrind --tool=callgrind --callgrind-out-file="$WORK/callgrind.out" "$@" \
+        >/dev/null 2>"$WORK/stderr.txt" || true
+    I_COUNT=$(awk '/^summary:/ { print $2 }' "$WORK/callgrind.out" 2>/dev/null)
+}
+millions() { awk -v n="$1" 'BEGIN { printf "%.1f", n / 1e6 }'; }
+for n in $COUNT_SIZES; do
+    for model in $MODELS; do
+        if [[ $model == large ]]; then
+            sets=("+B" "$ALL_LARGE" "+BR")
+        else
+            sets=("" "$ALL_SMALL" "+R")
+        fi
+        in=$WORK/count-$model-$n.asm
+        generate "$in" "$n" "$model"
+        lines=$(wc -l <"$in")
+        instructions "$LINECOPY" "$in" "$WORK/copy.out"
+        copy_i=$I_COUNT
+        rm -f "$WORK/copy.out"
+        for sw in "${sets[@]}"; do
+            instructions "$TPX_BIN" "{$in" "}$WORK/tpx.out" ${sw:+"$sw"}
+            if [[ -n $I_COUNT && -s $WORK/tpx.out ]]; then
+                printf '%-5s %8s %-16s %9s %9s %6s\n' "$model" "$lines" "${sw:-(default)}" \
+                    "$(millions "$I_COUNT")" "$(millions "$copy_i")" "$(ratio "$I_COUNT" "$copy_i")"
+            else
+                printf '%-5s %8s %-16s %s\n' "$model" "$lines" "${sw:-(default)}" "failed"
+            fi
+            rm -f "$WORK/tpx.out"
+        done
+        rm -f "$in"
+    done
+done
+
 echo
 echo "load average $(cut -d' ' -f1-3 /proc/loadavg) at the end"
