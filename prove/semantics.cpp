@@ -22,8 +22,9 @@
 //     bits that differ between processors) are refused;
 //   - a word at offset FFFF takes its second byte from offset 0 of the same
 //     segment, as on the 8086;
-//   - a REP prefix is encoded only when CX is a constant in the state (a
-//     MOV CX,n earlier in the window): the loop is unrolled that often.
+//   - a REP prefix is unrolled when CX is a constant in the state (a
+//     MOV CX,n earlier in the window), or up to the repeat limit the caller
+//     sets (`ok` false for larger counts); otherwise it is refused.
 #include "prove/semantics.h"
 
 #include <cctype>
@@ -83,13 +84,13 @@ bool parse_number(const std::string& text, long& value) {
             int digit = (c >= '0' && c <= '9') ? c - '0' : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
             if (digit < 0) return false;
             v = v * 16 + digit;
-            if (v > 0xFFFFF) return false;
+            if (v > 0xFFFF) return false;
         }
     } else {
         for (char c : t) {
             if (!std::isdigit(static_cast<unsigned char>(c))) return false;
             v = v * 10 + (c - '0');
-            if (v > 0xFFFFF) return false;
+            if (v > 0xFFFF) return false;
         }
     }
     std::string signed_text = (negative ? "-" : "") + t;
@@ -899,19 +900,23 @@ State merge(const expr& condition, const State& then_state, const State& else_st
 }
 
 // REP (REPE, REPZ) and REPNE (REPNZ) before a string instruction, unrolled
-// when CX is a known number; CMPS and SCAS stop early on ZF.
+// as often as CX says when it is a number, else as often as the repeat
+// limit allows (`ok` false where the loop would go on); CMPS and SCAS stop
+// early on ZF.
 bool Machine::repeat(const std::string& prefix, const std::vector<std::string>& operands) {
     if (operands.size() != 1) return fail(prefix + " without one string instruction");
     std::string m = operands[0];
     bool compares = starts_with(m, "CMPS") || starts_with(m, "SCAS");
     bool while_equal = prefix == "REP" || prefix == "REPE" || prefix == "REPZ";
     expr cx = s_.reg[CX].simplify();
-    if (!cx.is_numeral()) return fail(prefix + " " + m + " with a count that the window does not fix");
-    uint64_t count = cx.get_numeral_uint64();
+    bool known = cx.is_numeral();
+    uint64_t count = known ? cx.get_numeral_uint64() : sem_.repeat_limit();
+    if (!known && count == 0) return fail(prefix + " " + m + " with a count that the window does not fix");
     if (count > max_repeat)
         return fail(prefix + " " + m + " with a count of more than " + std::to_string(max_repeat));
     expr going = c_.bool_val(true);
     for (uint64_t i = 0; i < count; ++i) {
+        going = going && s_.reg[CX] != 0;
         State before = s_;
         if (!string_op(m)) return false;
         s_.reg[CX] = s_.reg[CX] - 1;
@@ -919,6 +924,7 @@ bool Machine::repeat(const std::string& prefix, const std::vector<std::string>& 
         s_ = merge(going, after, before);
         if (compares) going = going && (while_equal ? after.flag[ZF] == 1 : after.flag[ZF] == 0);
     }
+    if (!known) s_.ok = s_.ok && !(going && s_.reg[CX] != 0);
     return true;
 }
 

@@ -73,12 +73,20 @@ public:
     // flag, say); every call gives a new one.
     z3::expr fresh(const std::string& what, unsigned bits);
 
+    // A REP whose count is not a number in the state is unrolled `count`
+    // times, with `ok` false where CX is larger (the loop would go on); 0,
+    // the default, refuses such a REP.  A proof through it holds only for
+    // counts up to the limit.
+    void set_repeat_limit(unsigned count) { repeat_limit_ = count; }
+    unsigned repeat_limit() const { return repeat_limit_; }
+
     z3::context& context() { return ctx_; }
 
 private:
     z3::context& ctx_;
     std::map<std::string, z3::expr> symbols_;
     unsigned fresh_count_ = 0;
+    unsigned repeat_limit_ = 0;
 };
 
 }  // namespace tpx::prove

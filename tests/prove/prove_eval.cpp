@@ -6,7 +6,9 @@
 // KEYs: the registers AX..DS (hex words), the flags CF PF AF ZF SF OF DF
 // (0 or 1), "S:name" (the offset a data name stands for, hex) and
 // "M:addr" (bytes from that physical address on, as hex digits; all other
-// memory is zero).  Every register and flag must be given.  Writes one line a case:
+// memory is zero) and "LIMIT" (a repeat limit: CX stays unknown to the
+// semantics and is put in afterwards).  Every register and flag must be
+// given.  Writes one line a case:
 //     ok=1 AX=.... CF=1 PF=? ... M:addr=... [taken=1]
 // with "?" for a flag the semantics leave undefined and the same memory
 // runs read back after the line; or "refused=why" when the line is not
@@ -23,6 +25,7 @@
 
 namespace {
 
+using tpx::prove::CX;
 using tpx::prove::FLAG_COUNT;
 using tpx::prove::REG_COUNT;
 
@@ -95,6 +98,7 @@ std::string run_case(z3::context& ctx, const std::string& text) {
     std::map<uint64_t, uint64_t> bytes;
     std::vector<std::pair<uint64_t, size_t>> runs;
     z3::expr_vector from(ctx), to(ctx);
+    bool limited = text.find(" LIMIT=") != std::string::npos;
     std::istringstream in(text.substr(bar + 1));
     std::string item;
     while (in >> item) {
@@ -114,9 +118,19 @@ std::string run_case(z3::context& ctx, const std::string& text) {
             to.push_back(ctx.bv_val(static_cast<uint64_t>(std::stoull(value, nullptr, 16)), 16));
             continue;
         }
+        if (key == "LIMIT") {
+            sem.set_repeat_limit(static_cast<unsigned>(std::stoul(value)));
+            continue;
+        }
         // registers and flags are numbers from the start (a REP needs CX
-        // as a number)
+        // as a number), but for a REP under a repeat limit CX is given only
+        // at the end
         bool found = false;
+        if (key == "CX" && limited) {
+            from.push_back(s.reg[CX]);
+            to.push_back(ctx.bv_val(static_cast<uint64_t>(std::stoull(value, nullptr, 16)), 16));
+            continue;
+        }
         for (int r = 0; r < REG_COUNT; ++r)
             if (key == reg_names[r]) {
                 s.reg[static_cast<size_t>(r)] = ctx.bv_val(static_cast<uint64_t>(std::stoull(value, nullptr, 16)), 16);

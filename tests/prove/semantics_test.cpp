@@ -139,6 +139,17 @@ TEST_F(SemanticsTest, RepWithAKnownCountRunsThatOften) {
                                   sem.load8(s, start.reg[ES], start.reg[DI] + 1) == second)));
 }
 
+TEST_F(SemanticsTest, RepUnderALimitHoldsOnlyForCountsUpToIt) {
+    State start = s;
+    sem.set_repeat_limit(4);
+    run({"CLD", "REPNE SCASB"});
+    EXPECT_TRUE(valid(z3::implies(z3::ule(start.reg[CX], word(4)), s.ok)));
+    // a count of 5 is fine when the fourth byte already matches
+    EXPECT_FALSE(valid(z3::implies(s.ok, z3::ule(start.reg[CX], word(4)))));
+    EXPECT_TRUE(valid(z3::implies(s.ok && s.flag[ZF] == 0, s.reg[CX] == 0 &&
+                                  s.reg[DI] == start.reg[DI] + start.reg[CX])));
+}
+
 TEST_F(SemanticsTest, LinesThatCannotBeEncodedAreRefused) {
     const char* refused[] = {
         "_CALL f_",        "CALL _FLOADD",        "INT 21H",          "PUSHF",

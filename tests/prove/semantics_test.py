@@ -268,6 +268,10 @@ def main():
                 items = ["%s=%04X" % (r, regs[r]) for r in REGS]
                 items += ["%s=%d" % (f, v) for f, v in flags.items()]
                 items += ["S:%s=%04X" % (n, o) for n, o in NAMES.items()]
+                if text.startswith("REP") and s % 2:
+                    # CX unknown to the semantics: the loop unrolled up to
+                    # the limit, the count put in afterwards
+                    items.append("LIMIT=%d" % rnd.choice([3, 5, 8]))
                 items += ["M:%05X=%s" % (start, "".join("%02X" % b
                                                         for b in data))
                           for start, data in memory]
