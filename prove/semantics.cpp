@@ -114,6 +114,7 @@ struct Opnd {
     expr value;           // immediate value, memory offset or pointer offset
     expr segment_value;   // memory: the segment; pointer: its segment half
     bool literal = false; // a plain number
+    bool address_constant = false;  // written with "@" (a word the assembler stores)
     long number = 0;
 
     int width() const {
@@ -159,6 +160,13 @@ bool split_line(const std::string& line, Instruction& ins, std::string& why) {
         blank = rest.find(' ');
         first = rest.substr(0, blank);
         rest = blank == std::string::npos ? "" : trim(rest.substr(blank));
+    }
+    // the texts of whole library routines join the mnemonic and the first
+    // operand with a comma ("AND,BYTE _FTEMP[1],243")
+    size_t joined = first.find(',');
+    if (joined != std::string::npos) {
+        rest = trim(first.substr(joined + 1) + (rest.empty() ? "" : " " + rest));
+        first = first.substr(0, joined);
     }
     ins.mnemonic = first;
     if (rest.empty()) return true;
@@ -371,7 +379,7 @@ std::optional<Opnd> Machine::operand(const std::string& raw) {
     }
     if (starts_with(t, "SEG ")) {
         std::string name = trim(t.substr(4));
-        if (name.empty() || !is_name_start(name[0])) {
+        if (name.empty() || !is_name_start(name[0]) || name[0] == '@') {
             fail("cannot read the constant \"" + t + "\"");
             return std::nullopt;
         }
@@ -398,6 +406,7 @@ std::optional<Opnd> Machine::operand(const std::string& raw) {
             fail("cannot read the address constant \"" + t + "\"");
             return std::nullopt;
         }
+        o.address_constant = true;
         if (segment_half) {
             o.kind = Kind::Imm;
             o.value = sem_.symbol("SEG " + body);
@@ -593,7 +602,9 @@ bool Machine::needs(const Instruction& ins, size_t count) {
 
 bool Machine::mov(const Opnd& d, const Opnd& s) {
     if (d.is_memory() && s.is_memory()) return fail("a move from memory to memory");
-    if (d.kind == Kind::Seg && (s.is_constant() || s.kind == Kind::Seg || s.kind == Kind::Reg8))
+    // an "@" constant is a word in memory, which a segment register can load
+    if (d.kind == Kind::Seg && ((s.is_constant() && !s.address_constant) || s.kind == Kind::Seg ||
+                                s.kind == Kind::Reg8))
         return fail("no such move to a segment register");
     if (s.kind == Kind::Seg && d.kind == Kind::Reg8) return fail("a segment register moved to a byte");
     int bits = width(d, s);
@@ -804,11 +815,11 @@ bool Machine::exchange(const Opnd& a, const Opnd& b) {
 }
 
 // LDS and LES: the register gets the offset word, the segment register the
-// word after it.
+// word after it, whatever size keyword the operand carries (the assembler
+// loads the far pointer at the address in every case).
 bool Machine::load_pointer(int segment, const Opnd& d, const Opnd& src) {
     if (d.kind != Kind::Reg16) return fail("a far pointer loaded into no word register");
     if (!src.is_memory() && src.kind != Kind::Pointer) return fail("a far pointer from no memory operand");
-    if (src.is_memory() && src.size && src.size != 32) return fail("a far pointer from a memory operand that is no DWORD");
     Opnd whole = src;
     whole.size = 32;
     expr v = read(whole, 32);
@@ -930,7 +941,7 @@ bool Machine::repeat(const std::string& prefix, const std::vector<std::string>& 
 
 std::string Machine::run(const Instruction& ins) {
     const std::string& m = ins.mnemonic;
-    if (m.empty() || m == "LINE" || m == "NOP") return "";
+    if (m.empty() || m == "LINE" || m == "NOP" || m == "EVEN") return "";
     if (std::islower(static_cast<unsigned char>(m[0]))) return "code written by hand: " + m;
     if (m[0] == 'F') return "a floating-point instruction: " + m;
     if (m[0] == 'J' || m == "LOOP" || m == "LOOPZ" || m == "LOOPNZ" || m == "LOOPE" || m == "LOOPNE")

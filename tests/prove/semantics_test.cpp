@@ -122,6 +122,28 @@ TEST_F(SemanticsTest, MemoryOperandsPointWhereTheAssemblerPutsThem) {
     EXPECT_EQ(reason, "");
 }
 
+TEST_F(SemanticsTest, AddressConstantsAndFarPointers) {
+    z3::expr p = sem.symbol("_p_");
+    z3::expr p_seg = sem.symbol("SEG _p_");
+    run({"MOV ES,@DWORD _p_+2", "MOV SI,@DWORD _p_", "PUSH @DWORD _p_"});
+    EXPECT_TRUE(valid(s.reg[ES] == p_seg && s.reg[SI] == p && sem.load16(s, s.reg[SS], s.reg[SP]) == p));
+    run({"LES BX,@DWORD _p_"});
+    EXPECT_TRUE(valid(s.reg[BX] == p && s.reg[ES] == p_seg));
+    // the size keyword of a far-pointer load changes nothing
+    State word = sem.initial("w_");
+    State dword = word;
+    ASSERT_EQ(sem.step(word, "LES BX,ES:WORD _fp_"), "");
+    ASSERT_EQ(sem.step(dword, "LES BX,ES:DWORD _fp_"), "");
+    EXPECT_TRUE(valid(word.reg[BX] == dword.reg[BX] && word.reg[ES] == dword.reg[ES]));
+    // a library routine's text joins the mnemonic and its first operand
+    State joined = sem.initial("j_");
+    State plain = joined;
+    ASSERT_EQ(sem.step(joined, " AND,BYTE _FTEMP[1],243"), "");
+    ASSERT_EQ(sem.step(plain, " AND BYTE _FTEMP[1],243"), "");
+    EXPECT_TRUE(valid(z3::select(joined.memory, ctx.bv_const("a", 20)) ==
+                      z3::select(plain.memory, ctx.bv_const("a", 20))));
+}
+
 TEST_F(SemanticsTest, AWordAtTheEndOfASegmentWrapsToItsStart) {
     run({"MOV BX,0FFFFH", "MOV WORD [BX],1234H"});
     EXPECT_TRUE(valid(sem.load8(s, s.reg[DS], word(0xFFFF)) == 0x34));
@@ -157,6 +179,7 @@ TEST_F(SemanticsTest, LinesThatCannotBeEncodedAreRefused) {
         "MOV AX,BYTE _x_", "MOV WORD [BX],WORD [SI]", "PUSH SP",      "REP MOVSB",
         "SHL AX,DX",       "MOV ES,5",            "ADD AX,'A'",       "MOV AL,300",
         "MOV [BX],5",      "LEA AX,BX",           "ENTER 4,1",        "MOV AX,[BX+CX]",
+        "MOV SI,SEG @_p",  "MOV ES,SEG _p_",      "ASSUME CS:CODE",   "MOV AX,10000H",
     };
     for (const char* line : refused) {
         State t = sem.initial("t_");
