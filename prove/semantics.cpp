@@ -133,6 +133,7 @@ struct Opnd {
 // A line cut into its mnemonic and operands (an empty mnemonic: the line
 // holds no instruction).
 struct Instruction {
+    std::string label;  // without its colon
     std::string mnemonic;
     std::vector<std::string> operands;
 };
@@ -157,6 +158,7 @@ bool split_line(const std::string& line, Instruction& ins, std::string& why) {
     std::string first = body.substr(0, blank);
     std::string rest = blank == std::string::npos ? "" : trim(body.substr(blank));
     if (!first.empty() && first.back() == ':') {  // a label: no effect on the machine
+        ins.label = first.substr(0, first.size() - 1);
         blank = rest.find(' ');
         first = rest.substr(0, blank);
         rest = blank == std::string::npos ? "" : trim(rest.substr(blank));
@@ -195,7 +197,12 @@ expr widen(const expr& v, unsigned bits) {
 // One instruction applied to a state.
 class Machine {
 public:
-    Machine(Semantics& sem, State& state) : sem_(sem), c_(sem.context()), s_(state) {}
+    // `guard`, when given: the condition under which the line runs at all
+    // (its stores are made conditional on it).
+    Machine(Semantics& sem, State& state, const z3::expr* guard = nullptr)
+        : sem_(sem), c_(sem.context()), s_(state) {
+        if (guard) guard_ = *guard;
+    }
 
     std::string run(const Instruction& ins);
     expr branch(const Instruction& ins);
@@ -208,6 +215,9 @@ private:
     Semantics& sem_;
     z3::context& c_;
     State& s_;
+    // Whether the line (or the REP iteration) runs at all: its stores are
+    // made conditional on it, so that memory stays one chain of stores.
+    std::optional<expr> guard_;
 
     bool fail(const std::string& why) {
         if (reason.empty()) reason = why;
@@ -542,13 +552,12 @@ expr Machine::load(const expr& seg, const expr& off, int bits) {
 }
 
 void Machine::store(const expr& seg, const expr& off, int bits, const expr& v) {
-    auto physical = [&](const expr& o) { return z3::concat(seg, c_.bv_val(0, 4)) + z3::zext(o, 4); };
-    if (bits == 8) {
-        s_.memory = z3::store(s_.memory, physical(off), v);
-        return;
-    }
-    s_.memory = z3::store(s_.memory, physical(off), v.extract(7, 0));
-    s_.memory = z3::store(s_.memory, physical(off + 1), v.extract(15, 8));
+    auto put = [&](const expr& o, const expr& byte) {
+        expr at = z3::concat(seg, c_.bv_val(0, 4)) + z3::zext(o, 4);
+        s_.memory = z3::store(s_.memory, at, guard_ ? z3::ite(*guard_, byte, z3::select(s_.memory, at)) : byte);
+    };
+    put(off, v.extract(7, 0));
+    if (bits == 16) put(off + 1, v.extract(15, 8));
 }
 
 // ---- flags ---------------------------------------------------------------
@@ -929,10 +938,15 @@ bool Machine::repeat(const std::string& prefix, const std::vector<std::string>& 
     for (uint64_t i = 0; i < count; ++i) {
         going = going && s_.reg[CX] != 0;
         State before = s_;
-        if (!string_op(m)) return false;
+        std::optional<expr> outer = guard_;
+        guard_ = outer ? (*outer && going) : going;
+        bool encoded = string_op(m);
+        guard_ = outer;
+        if (!encoded) return false;
         s_.reg[CX] = s_.reg[CX] - 1;
         State after = s_;
         s_ = merge(going, after, before);
+        s_.memory = after.memory;  // its stores are conditional already
         if (compares) going = going && (while_equal ? after.flag[ZF] == 1 : after.flag[ZF] == 0);
     }
     if (!known) s_.ok = s_.ok && !(going && s_.reg[CX] != 0);
@@ -1095,11 +1109,13 @@ State Semantics::initial(const std::string& prefix) {
     return s;
 }
 
-std::string Semantics::step(State& state, const std::string& line) {
+std::string Semantics::step(State& state, const std::string& line) { return step_under(state, line, nullptr); }
+
+std::string Semantics::step_under(State& state, const std::string& line, const z3::expr* guard) {
     Instruction ins;
     std::string why;
     if (!split_line(line, ins, why)) return why;
-    Machine machine(*this, state);
+    Machine machine(*this, state, guard);
     return machine.run(ins);
 }
 
@@ -1117,6 +1133,65 @@ z3::expr Semantics::branch_taken(State& state, const std::string& line, std::str
     }
     if (reason) *reason = machine.reason;
     return taken;
+}
+
+// The jump target of a jump line ("L1", "SHORT L1").
+std::string jump_target(const Instruction& ins) {
+    if (ins.operands.size() != 1) return "";
+    std::string t = ins.operands[0];
+    for (const char* distance : {"SHORT ", "NEAR "})
+        if (starts_with(t, distance)) t = trim(t.substr(std::string(distance).size()));
+    return t;
+}
+
+std::string Semantics::run(State& state, const std::vector<std::string>& lines) {
+    std::vector<Instruction> window(lines.size());
+    std::map<std::string, size_t> labels;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        std::string why;
+        if (!split_line(lines[i], window[i], why)) return why;
+        if (!window[i].label.empty()) labels[window[i].label] = i;
+    }
+    // One state runs down the window, its stores made conditional on the
+    // path being live; a path that jumps to a label further down waits
+    // there (its registers and flags; memory is the shared chain).
+    std::map<std::string, std::pair<z3::expr, State>> pending;
+    z3::expr live = ctx_.bool_val(true);
+    for (size_t i = 0; i < window.size(); ++i) {
+        const Instruction& ins = window[i];
+        if (!ins.label.empty()) {
+            auto arrived = pending.find(ins.label);
+            if (arrived != pending.end()) {
+                z3::expr memory = state.memory;
+                state = merge(arrived->second.first, arrived->second.second, state);
+                state.memory = memory;
+                live = live || arrived->second.first;
+                pending.erase(arrived);
+            }
+        }
+        if (ins.mnemonic.empty() || ins.mnemonic[0] != 'J') {
+            std::string why = step_under(state, lines[i], &live);
+            if (!why.empty()) return why;
+            continue;
+        }
+        std::string target = jump_target(ins);
+        auto at = labels.find(target);
+        if (at == labels.end() || at->second <= i)
+            return "a jump out of the window or backwards: " + lines[i];
+        std::string why;
+        z3::expr taken = ins.mnemonic == "JMP" ? ctx_.bool_val(true) : branch_taken(state, lines[i], &why);
+        if (!why.empty()) return why;
+        z3::expr jumps = live && taken;
+        auto waiting = pending.find(target);
+        if (waiting == pending.end()) {
+            pending.emplace(target, std::make_pair(jumps, state));
+        } else {
+            waiting->second.second = merge(jumps, state, waiting->second.second);
+            waiting->second.first = waiting->second.first || jumps;
+        }
+        live = live && !taken;
+    }
+    return "";
 }
 
 z3::expr Semantics::value(const State& state, const std::string& operand, int bits, std::string* reason) {

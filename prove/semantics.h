@@ -56,6 +56,13 @@ public:
     // "SEG _x_".
     z3::expr symbol(const std::string& name);
 
+    // Applies a window of lines in order, like `step` line by line, except
+    // that a conditional jump or JMP to a label further down the window is
+    // followed on both paths, which join at the label ("SHR CX,1 / JAE L1 /
+    // MOVSB / L1: / REP MOVSW").  A jump out of the window or backwards is
+    // refused.  Returns "" or why the window cannot be encoded.
+    std::string run(State& state, const std::vector<std::string>& lines);
+
     // A conditional jump (or JMP, JCXZ) as the last line of a window: the
     // condition under which it is taken.  Reads its flags (an undefined one
     // makes `ok` false) and changes nothing else.  `step` refuses jumps,
@@ -83,6 +90,8 @@ public:
     z3::context& context() { return ctx_; }
 
 private:
+    std::string step_under(State& state, const std::string& line, const z3::expr* guard);
+
     z3::context& ctx_;
     std::map<std::string, z3::expr> symbols_;
     unsigned fresh_count_ = 0;

@@ -172,6 +172,33 @@ TEST_F(SemanticsTest, RepUnderALimitHoldsOnlyForCountsUpToIt) {
                                   s.reg[DI] == start.reg[DI] + start.reg[CX])));
 }
 
+TEST_F(SemanticsTest, AWindowFollowsAForwardJumpOnBothPaths) {
+    sem.set_repeat_limit(4);
+    State start = s;
+    State word_wise = s;
+    ASSERT_EQ(sem.run(s, {"REP MOVSB"}), "");
+    ASSERT_EQ(sem.run(word_wise, {"SHR CX,1", "JAE _TPX_1", "MOVSB", "_TPX_1:", "REP MOVSW"}), "");
+    z3::expr within = start.flag[DF] == 0 && z3::ule(start.reg[CX], word(4));
+    EXPECT_TRUE(valid(z3::implies(within, s.ok && word_wise.ok)));
+    EXPECT_TRUE(valid(z3::implies(within, s.reg[SI] == word_wise.reg[SI] && s.reg[DI] == word_wise.reg[DI] &&
+                                              s.reg[CX] == word_wise.reg[CX])));
+
+    State t = sem.initial("t_");
+    EXPECT_NE(sem.run(t, {"JZ L1", "MOV AX,1"}), "");  // out of the window
+    EXPECT_NE(sem.run(t, {"L1:", "JMP L1"}), "");      // backwards
+}
+
+TEST_F(SemanticsTest, AJumpOverALineKeepsTheStateOfThePathTaken) {
+    State start = s;
+    ASSERT_EQ(sem.run(s, {"OR AX,AX", "JZ L1", "MOV BX,1", "MOV BYTE [SI],7", "JMP SHORT L2", "L1: MOV BX,2",
+                          "L2:"}),
+              "");
+    EXPECT_TRUE(valid(s.reg[BX] == z3::ite(start.reg[AX] == 0, word(2), word(1))));
+    z3::expr old = sem.load8(start, start.reg[DS], start.reg[SI]);
+    EXPECT_TRUE(valid(sem.load8(s, s.reg[DS], s.reg[SI]) == z3::ite(start.reg[AX] == 0, old, ctx.bv_val(7, 8))));
+    EXPECT_TRUE(valid(s.ok));
+}
+
 TEST_F(SemanticsTest, LinesThatCannotBeEncodedAreRefused) {
     const char* refused[] = {
         "_CALL f_",        "CALL _FLOADD",        "INT 21H",          "PUSHF",
