@@ -266,15 +266,15 @@ void ObligationRecorder::pass_changed(const char* rule, const char* reason, int6
 
 // ---- the bracket object -----------------------------------------------------
 
-RewriteBracket::RewriteBracket(Run& run, RewriteStage stage)
-    : run_(run), recorder_(run.recorder ? dynamic_cast<ObligationRecorder*>(run.recorder) : nullptr) {
+void RewriteBracket::open(RewriteStage stage) {
+    recorder_ = dynamic_cast<ObligationRecorder*>(run_.recorder);
     if (recorder_) recorder_->begin(run_, stage);
 }
 
 // A run that ends by an exception (a fatal error) leaves its last rewrite
 // unrecorded: the look-ahead must not read input while it unwinds.
-RewriteBracket::~RewriteBracket() {
-    if (recorder_ && !std::uncaught_exceptions()) recorder_->end(run_);
+void RewriteBracket::close() {
+    if (!std::uncaught_exceptions()) recorder_->end(run_);
 }
 
 }  // namespace tpx

@@ -19,6 +19,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "rules/run.h"
 #include "source/recording.h"
 
 namespace tpx {
@@ -109,15 +110,24 @@ private:
     bool held_ = false;
 };
 
-// Opens a bracket for its lifetime when the run records its rewrites.
+// Opens a bracket for its lifetime when the run records its rewrites.  A
+// run without a recorder (every normal run) pays one test of a pointer:
+// the main loop and the read-time levels open one for every line.
 class RewriteBracket {
 public:
-    RewriteBracket(Run& run, RewriteStage stage);
-    ~RewriteBracket();
+    RewriteBracket(Run& run, RewriteStage stage) : run_(run), recorder_(nullptr) {
+        if (run.recorder) open(stage);
+    }
+    ~RewriteBracket() {
+        if (recorder_) close();
+    }
     RewriteBracket(const RewriteBracket&) = delete;
     RewriteBracket& operator=(const RewriteBracket&) = delete;
 
 private:
+    void open(RewriteStage stage);
+    void close();
+
     Run& run_;
     ObligationRecorder* recorder_;
 };

@@ -109,7 +109,23 @@ const Symbol* symbol_lookup(const SymbolTable& table, const char* name) {
     }
 }
 
+namespace {
+
+constexpr bool capital(char c) { return c >= 'A' && c <= 'Z'; }
+
+constexpr bool named_by_two_capitals() {
+    for (const RegisterInfo& r : register_table)
+        if (!capital(r.name[0]) || !capital(r.name[1]) || r.name[2] != '\0') return false;
+    return true;
+}
+static_assert(named_by_two_capitals());
+
+}  // namespace
+
 RegisterRecord* lookup_register(const SourceModel& run, const char* name) {
+    // Every register is named by two capitals: a text of another shape
+    // (« 10», the « 6]» after « [BP-») needs no lookup.
+    if (!capital(name[0]) || !capital(name[1]) || name[2] != '\0') return nullptr;
     const Symbol* s = symbol_lookup(run.symbols, name);
     return (s && s->kind == SymbolKind::Register) ? s->reg : nullptr;
 }

@@ -471,8 +471,15 @@ int stream_read_line(StreamSet& run, std::string& line, Stream& s) {
             continue;
         }
         --s.count;
-        // CR LF, LF and a CR alone each end a line.
+        // CR LF, LF and a CR alone each end a line.  The LF of a pair in
+        // the same fill is taken at once; one in the next fill is taken
+        // when that fill is read.
         s.after_cr = c == '\r';
+        if (s.after_cr && s.count > 0 && s.buffer[s.position] == '\n') {
+            ++s.position;
+            --s.count;
+            s.after_cr = false;
+        }
         ++s.line_ends;
         if (!nonblank) {
             line.clear();
