@@ -237,10 +237,19 @@ bool destination_refused(Run& run, const Operand& dest, const Operand& src, bool
 
 // ---- liveness of what a rewrite stops loading --------------------------------------
 
+bool dead_from(Run& run, Line* y, const RegisterRecord* r);
+
+// A tool that records the run's rewrites is told what the rewrite relies on.
+bool dead_after(Run& run, Line* y, const RegisterRecord* r) {
+    bool dead = dead_from(run, y, r);
+    if (dead && run.recorder) run.recorder->register_dead_after(y, r->index);
+    return dead;
+}
+
 // No line after Y reads r (or one of its bytes) before it is written whole,
 // at once or byte by byte (IN AL,DX / XOR AH,AH): the load of r can go.  A
 // label, a jump or code the walk does not know may lead to a reader.
-bool dead_after(Run& run, Line* y, const RegisterRecord* r) {
+bool dead_from(Run& run, Line* y, const RegisterRecord* r) {
     uint16_t reads = reads_bit(run, r);
     if (!reads) return false;
     bool low_written = false, high_written = false;

@@ -219,10 +219,15 @@ bool plain_between(const Line* from, const Line* to) {
 
 bool dead_after(Run& run, RegisterRecord* r, Line* x) {
     if (!has_family(run, r)) return false;
-    return dead_from(run, r, x, 0);
+    bool dead = dead_from(run, r, x, 0);
+    // A tool that records the run's rewrites is told what the rewrite relies on.
+    if (dead && run.recorder) run.recorder->register_dead_after(x, r->index);
+    return dead;
 }
 
-bool half_dead_after(Run& run, RegisterRecord* h, Line* x) {
+namespace {
+
+bool half_dead_from(Run& run, RegisterRecord* h, Line* x) {
     for (Line* l = next_code_line(run, x); l; l = next_code_line(run, l)) {
         if (is_dead(l)) continue;
         if (is_hand_written(l) || l->label[0]) return false;
@@ -236,6 +241,15 @@ bool half_dead_after(Run& run, RegisterRecord* h, Line* x) {
         if (is_jump(l->opcode) || is_opcode(l->opcode, OP_RET)) return dead_after(run, h, x);
     }
     return true;
+}
+
+}  // namespace
+
+// A tool that records the run's rewrites is told what the rewrite relies on.
+bool half_dead_after(Run& run, RegisterRecord* h, Line* x) {
+    bool dead = half_dead_from(run, h, x);
+    if (dead && run.recorder) run.recorder->register_dead_after(x, h->index);
+    return dead;
 }
 
 bool conflicts_with_source(Run& run, const Line* l, const Operand& src, SourceConflict test) {

@@ -198,8 +198,10 @@ void main_loop(Run& run) {
         if (run.on(SW_1)) encode_80186(line, encoded);
         write_line(run, line);
         Line* next = next_code_line(run, line);
-        if (Recorder* r = recorder_of(run)) r->line_released(line);
-        release(run, line);
+        if (Recorder* r = recorder_of(run))
+            r->line_done(run, line, next == nullptr);
+        else
+            release(run, line);
         run.current_line = next;
     }
 }

@@ -6,6 +6,7 @@
 // is kept stays within the window of lines the run holds.
 #include "driver/obligations.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "registers/contents.h"
@@ -73,13 +74,44 @@ void ObligationRecorder::line_inserted(SourceModel&, const Line* line) {
 }
 
 bool ObligationRecorder::holds_reading() {
-    if (holding_) held_ = true;
-    return holding_;
+    if (holding_ && !input_ended_) held_ = true;
+    return holding_ && !input_ended_;
 }
 
-void ObligationRecorder::line_released(const Line* line) {
+void ObligationRecorder::register_dead_after(const Line* line, int register_index) {
+    if (!open_.empty()) open_.back().dead_after.emplace_back(line->sequence, register_index);
+}
+
+void ObligationRecorder::line_done(Run& run, Line* line, bool input_ended) {
+    if (input_ended) input_ended_ = true;
     known_.erase(line->sequence);
     if (first_ == line) first_ = line->next;
+    if (!pending_.empty()) retry_pending(run);
+    if (!pending_.empty()) {
+        kept_.push_back(line);
+        return;
+    }
+    for (Line* kept : kept_) release(run, kept);
+    kept_.clear();
+    release(run, line);
+}
+
+// Each waiting obligation looks again; one that gets a whole answer (or
+// any answer once the input has ended) takes its facts.
+void ObligationRecorder::retry_pending(Run& run) {
+    for (size_t i = 0; i < pending_.size();) {
+        Pending& p = pending_[i];
+        std::vector<std::string> facts;
+        bool complete = look_ahead_facts(run, const_cast<Line*>(p.last), facts);
+        if (complete || input_ended_) {
+            std::vector<std::string>& to = obligations_[p.obligation].facts;
+            to.insert(to.end(), facts.begin(), facts.end());
+            pending_[i] = pending_.back();
+            pending_.pop_back();
+        } else {
+            ++i;
+        }
+    }
 }
 
 void ObligationRecorder::line_begins(Run&, Line*) {}
@@ -128,31 +160,112 @@ void ObligationRecorder::register_facts(Run& run, std::vector<std::string>& fact
     if (run.rules.direction_clear) facts.push_back("DF = 0");
 }
 
+// ---- the halves and SP, which the look-ahead does not tell apart ------------
+
+// The lines the run has read after `last`, live ones, up to the first one
+// that may go elsewhere; each is asked `step` in turn: true ends the scan
+// with its answer, false goes on.  A line the scan cannot judge answers no.
+template <typename Step>
+bool scan_after(const Line* last, Step step) {
+    for (const Line* y = last->next; y; y = y->next) {
+        if (is_dead(y) || is_directive(y)) continue;
+        if (y->label[0] || is_hand_written(y) || !y->opcode || is_jump(y->opcode)) return false;
+        bool answer = false;
+        if (step(y, answer)) return answer;
+    }
+    return false;
+}
+
+// The byte half (AH, AL, ...) is written before any line reads it.  A
+// line that names no register of its family reads and writes none of it
+// when its marks say so; one that uses the family without naming it (a
+// MUL, a return, a string instruction) ends the scan.
+bool half_dead_after(const Line* last, RegisterIndex half) {
+    RegisterIndex whole = register_table[half].whole;
+    uint16_t reads = register_table[half].reads_bit;
+    uint16_t writes = static_cast<uint16_t>(reads << WRITES_SHIFT);
+    return scan_after(last, [&](const Line* y, bool& answer) {
+        const RegisterRecord* r1 = y->operand1.reg;
+        const RegisterRecord* r2 = y->operand2.reg;
+        auto in_family = [&](const RegisterRecord* r) {
+            return r && register_table[r->index].whole == whole;
+        };
+        bool named = in_family(r1) || in_family(r2);
+        if (!named) {
+            if (y->marks & (reads | writes)) return true;  // answer: no
+            return false;
+        }
+        auto covers = [&](const RegisterRecord* r) { return r && (r->index == half || r->index == whole); };
+        uint16_t p = y->opcode->properties;
+        bool reads_first = (p & OPC_READS1) || ((p & OPC_WRITES1) && !(p & OPC_DEST1));
+        bool writes_first = (p & (OPC_WRITES1 | OPC_DEST1)) != 0;
+        if (covers(r2) || (covers(r1) && reads_first)) return true;  // read: no
+        if (covers(r1) && writes_first) {
+            answer = true;
+            return true;
+        }
+        // The other half only: this half goes on as it was.
+        return (p & OPC_EXCHANGE) != 0;
+    });
+}
+
+// SP is set again before anything uses it: MOV SP,BP ends a frame.
+bool sp_dead_after(const Line* last) {
+    return scan_after(last, [](const Line* y, bool& answer) {
+        std::string m = y->mnemonic;
+        for (const char* user : {"PUSH", "POP", "_CALL", "CALL", "LCALL", "_RET", "RET", "LRET",
+                                 "ENTER", "LEAVE", "INT", "PUSHF", "POPF", "IRET"})
+            if (m == user) return true;  // uses the stack: no
+        const Operand& op1 = y->operand1;
+        std::string text = instruction_text(y);
+        bool sets_sp = is_opcode(y->opcode, OP_MOV) && op1.reg && op1.reg->index == R_SP;
+        if (sets_sp && text.find("SP", text.find(',')) == std::string::npos) {
+            answer = true;
+            return true;
+        }
+        return text.find("SP") != std::string::npos;
+    });
+}
+
 // What the look-ahead says after the window's last line: the registers no
-// later line reads before writing them, and the flags no later line reads.
-// Only the lines the run has read are looked at (a walk that needs more
-// gives no fact); the two tests keep one answer each for the rules, and
-// those are put back.
-void ObligationRecorder::look_ahead_facts(Run& run, Line* last, std::vector<std::string>& facts) {
+// later line reads before writing them (a byte half on its own when the
+// whole register is read), and the flags no later line reads.  Only the
+// lines the run has read are looked at; false when a walk wanted more.
+// The two tests keep one answer each for the rules; those are put back.
+bool ObligationRecorder::look_ahead_facts(Run& run, Line* last, std::vector<std::string>& facts) {
     RegisterState& s = run.registers;
     const uint64_t flags_key = s.flags_needed_key;
     const uint16_t flags_answer = s.flags_needed_answer;
     const uint64_t reader_key = s.reader_key;
     const RegisterRecord* reader_register = s.reader_register;
     Line* reader_answer = s.reader_answer;
-    constexpr RegisterIndex tracked[] = {R_AX, R_CX, R_DX, R_BX, R_SI, R_DI, R_ES};
+    bool complete = true;
     holding_ = true;
-    for (RegisterIndex i : tracked) {
-        RegisterRecord* r = &s.record[i];
+    auto dead = [&](RegisterIndex i) {
         held_ = false;
         s.reader_key = RegisterState::NO_SEQUENCE;
-        bool dead = !next_reader(run, r, last);
-        if (dead && !held_) facts.push_back(std::string("dead ") + r->name);
+        bool no_reader = !next_reader(run, &s.record[i], last);
+        if (held_) complete = false;
+        return no_reader && !held_;
+    };
+    constexpr RegisterIndex tracked[] = {R_AX, R_CX, R_DX, R_BX, R_SI, R_DI, R_ES};
+    for (RegisterIndex i : tracked) {
+        if (dead(i)) {
+            facts.push_back(std::string("dead ") + register_table[i].name);
+        } else if (register_table[i].high != R_NONE) {
+            for (RegisterIndex half : {register_table[i].high, register_table[i].low})
+                if (dead(half) || half_dead_after(last, half))
+                    facts.push_back(std::string("dead ") + register_table[half].name);
+        }
     }
+    if (sp_dead_after(last)) facts.push_back("dead SP");
     held_ = false;
     s.flags_needed_key = RegisterState::NO_SEQUENCE;
     uint16_t read = flags_read(run, last);
-    if (held_) read = FLAGS_ALL;
+    if (held_) {
+        read = FLAGS_ALL;
+        complete = false;
+    }
     holding_ = false;
     struct FlagName {
         uint16_t bit;
@@ -169,12 +282,42 @@ void ObligationRecorder::look_ahead_facts(Run& run, Line* last, std::vector<std:
     s.reader_key = reader_key;
     s.reader_register = reader_register;
     s.reader_answer = reader_answer;
+    return complete;
+}
+
+// What a rule found dead after a line of a window holds after the window
+// when no later line of that window reads or writes the register.
+void ObligationRecorder::rule_facts(const Bracket& b, const std::vector<const Line*>& input,
+                                    const std::vector<const Line*>& output,
+                                    std::vector<std::string>& facts) const {
+    for (const auto& [sequence, index] : b.dead_after) {
+        const RegisterInfo& info = register_table[index];
+        uint16_t uses = static_cast<uint16_t>(info.reads_bit | (info.reads_bit << WRITES_SHIFT));
+        if (!info.reads_bit) continue;
+        for (const auto* lines : {&input, &output}) {
+            auto at = std::find_if(lines->begin(), lines->end(),
+                                   [&](const Line* l) { return l->sequence == sequence; });
+            if (at == lines->end()) continue;
+            bool untouched = std::none_of(at + 1, lines->end(), [&](const Line* l) {
+                const RegisterRecord* r1 = l->operand1.reg;
+                const RegisterRecord* r2 = l->operand2.reg;
+                auto family = [&](const RegisterRecord* r) {
+                    return r && register_table[r->index].whole == info.whole;
+                };
+                return (l->marks & uses) || family(r1) || family(r2) || !l->opcode ||
+                       (l->opcode->properties & (OPC_IMPL_AX | OPC_IMPL_DX));
+            });
+            if (untouched) facts.push_back(std::string("dead ") + info.name);
+            break;
+        }
+    }
 }
 
 // ---- brackets ---------------------------------------------------------------
 
 void ObligationRecorder::begin(Run& run, RewriteStage stage) {
     if (open_.empty()) {
+        if (stage == RewriteStage::MAIN_LOOP && !pending_.empty()) retry_pending(run);
         sync(run, loose_);
         if (!loose_.killed.empty() || !loose_.inserted.empty()) close(run, loose_);
         loose_ = Bracket(RewriteStage::OUTSIDE);
@@ -220,6 +363,7 @@ void ObligationRecorder::close(Run& run, Bracket& b) {
     }
     if (!last) return;
     bool warning = false;
+    std::vector<const Line*> input_lines, output_lines;
     for (Line* l : region) {
         const Known& k = known_[l->sequence];
         bool ours_inserted = b.inserted.count(l->sequence) != 0;
@@ -233,9 +377,12 @@ void ObligationRecorder::close(Run& run, Bracket& b) {
                 }
                 if (ob.rule.empty() && k.annotation) ob.rule = annotation_name(k.annotation);
                 warning = warning || k.warning;
+                input_lines.push_back(l);
             } else if (!is_dead(l)) {
                 WindowLine w{l->label, instruction_text(l)};
+                output_lines.push_back(l);
                 if (!ours_inserted) {
+                    input_lines.push_back(l);
                     ob.before.push_back(w);
                     if (k.line_number) {
                         if (!ob.first_line) ob.first_line = k.line_number;
@@ -247,11 +394,18 @@ void ObligationRecorder::close(Run& run, Bracket& b) {
         }
         if (l == last) break;
     }
+    rule_facts(b, input_lines, output_lines, ob.facts);
     if (ob.rule.empty()) ob.rule = "Instruction inserted";
     if (b.stage == RewriteStage::OUTSIDE) ob.not_encodable = "made outside the recorded rule steps";
     else if (warning) ob.not_encodable = "a warning (the run ends with exit code 255)";
     else if (b.unreachable) ob.not_encodable = "unreachable code after a jump";
-    if (ob.not_encodable.empty()) look_ahead_facts(run, last, ob.facts);
+    if (ob.not_encodable.empty()) {
+        std::vector<std::string> facts;
+        if (look_ahead_facts(run, last, facts))
+            ob.facts.insert(ob.facts.end(), facts.begin(), facts.end());
+        else
+            pending_.push_back({obligations_.size(), last});
+    }
     obligations_.push_back(std::move(ob));
 }
 

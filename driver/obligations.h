@@ -58,13 +58,17 @@ public:
     void line_read(SourceModel& run, const Line* line) override;
     void line_inserted(SourceModel& run, const Line* line) override;
     bool holds_reading() override;
+    void register_dead_after(const Line* line, int register_index) override;
 
     // The driver's brackets.  A main-loop bracket starts at the current
     // line and takes the register model's facts there.
     void begin(Run& run, RewriteStage stage);
     void end(Run& run);
-    // The main loop is done with a line (it was written and is released).
-    void line_released(const Line* line);
+    // The main loop is done with a line (it was written); `input_ended`
+    // when no line comes after it.  Releases the line, or keeps it (and
+    // those after it) while an obligation still waits to look ahead from
+    // it; the kept lines are released once none waits.
+    void line_done(Run& run, Line* line, bool input_ended);
     // A pass over the finished text changed `count` lines.
     void pass_changed(const char* rule, const char* reason, int64_t count);
 
@@ -91,13 +95,18 @@ private:
         bool unreachable = false;
         std::unordered_set<uint64_t> inserted;
         std::unordered_set<uint64_t> killed;
+        // What the rules found dead, after which line.
+        std::vector<std::pair<uint64_t, int>> dead_after;
     };
 
     Line* head(Run& run) const;
     void sync(Run& run, Bracket& owner);
     void close(Run& run, Bracket& b);
     void register_facts(Run& run, std::vector<std::string>& facts) const;
-    void look_ahead_facts(Run& run, Line* last, std::vector<std::string>& facts);
+    bool look_ahead_facts(Run& run, Line* last, std::vector<std::string>& facts);
+    void retry_pending(Run& run);
+    void rule_facts(const Bracket& b, const std::vector<const Line*>& input,
+                    const std::vector<const Line*>& output, std::vector<std::string>& facts) const;
 
     std::unordered_map<uint64_t, Known> known_;
     std::vector<Bracket> open_;
@@ -105,9 +114,18 @@ private:
     Line* first_ = nullptr;                 // the list's first line before the main loop has one
     std::vector<Obligation> obligations_;
     // While the recorder looks ahead, the pipeline reads nothing; a walk
-    // that wanted another line says nothing.
+    // that wanted another line says nothing yet.  Such an obligation waits
+    // for the run to read further (or for the input to end) and looks
+    // again; the lines it looks from are kept until then.
     bool holding_ = false;
     bool held_ = false;
+    bool input_ended_ = false;
+    struct Pending {
+        size_t obligation;
+        const Line* last;
+    };
+    std::vector<Pending> pending_;
+    std::vector<Line*> kept_;
 };
 
 // Opens a bracket for its lifetime when the run records its rewrites.  A

@@ -126,6 +126,7 @@ Shape shape_of(const Obligation& ob) {
 
 struct Facts {
     std::set<int> dead;      // registers by number
+    std::set<std::string> dead_halves;  // "AL", "AH", ...: one byte of a register that is read
     std::set<int> unneeded;  // flags by number
     std::vector<std::string> dropped;  // facts that could not be encoded
 };
@@ -146,6 +147,8 @@ Facts apply_facts(Semantics& sem, const State& s, const std::vector<std::string>
         std::vector<std::string> w = words_of(fact);
         if (w.size() == 2 && w[0] == "dead" && register_number(w[1]) >= 0) {
             f.dead.insert(register_number(w[1]));
+        } else if (w.size() == 2 && w[0] == "dead" && is_byte_register_name(w[1])) {
+            f.dead_halves.insert(w[1]);
         } else if (!w.empty() && w[0] == "flags-unneeded") {
             for (size_t i = 1; i < w.size(); ++i)
                 if (flag_number(w[i]) >= 0) f.unneeded.insert(flag_number(w[i]));
@@ -165,7 +168,11 @@ Facts apply_facts(Semantics& sem, const State& s, const std::vector<std::string>
             std::string content = fact.substr(fact.find('=') + 2);
             std::string reason;
             z3::expr r = sem.value(s, w[0], bits, &reason);
-            z3::expr v = sem.value(s, content, bits, &reason);
+            // "(DATA)", "(CODE)", "(STAK)": the segment the program's data,
+            // code or stack is in, one unknown value each.
+            z3::expr v = content[0] == '('
+                             ? ctx.bv_const(("segment " + content).c_str(), static_cast<unsigned>(bits))
+                             : sem.value(s, content, bits, &reason);
             if (!reason.empty()) {
                 f.dropped.push_back(fact);
                 continue;
@@ -323,10 +330,35 @@ Outcome prove_obligation(const Obligation& ob, unsigned timeout_ms) {
     // What differs where the input window ran without reading anything
     // undefined.
     std::vector<std::pair<std::string, z3::expr>> differences;
-    for (int i = 0; i < REG_COUNT; ++i)
-        if (!facts.dead.count(i)) differences.emplace_back(reg_names[i], a.reg[i] != b.reg[i]);
+    for (int i = 0; i < REG_COUNT; ++i) {
+        if (facts.dead.count(i)) continue;
+        std::string name = reg_names[i];
+        bool high_dead = facts.dead_halves.count(name.substr(0, 1) + "H") != 0;
+        bool low_dead = facts.dead_halves.count(name.substr(0, 1) + "L") != 0;
+        if (i > BX) high_dead = low_dead = false;
+        if (high_dead && low_dead) continue;
+        if (high_dead)
+            differences.emplace_back(name.substr(0, 1) + "L", a.reg[i].extract(7, 0) != b.reg[i].extract(7, 0));
+        else if (low_dead)
+            differences.emplace_back(name.substr(0, 1) + "H", a.reg[i].extract(15, 8) != b.reg[i].extract(15, 8));
+        else
+            differences.emplace_back(name, a.reg[i] != b.reg[i]);
+    }
+    // The words a window pushed and popped again lie below SP, where no
+    // later line looks: memory there is not compared.
     z3::expr address = ctx.bv_const("address", 20);
-    differences.emplace_back("memory", z3::select(a.memory, address) != z3::select(b.memory, address));
+    z3::expr below_sp = ctx.bool_val(false);
+    int stack_bytes = 0;
+    for (const auto* w : {&shape.before, &shape.after})
+        for (const std::string& i : *w) {
+            std::string m = mnemonic_of(i);
+            if (m == "PUSH" || m == "POP" || m == "PUSHF" || m == "POPF") stack_bytes += 2;
+        }
+    z3::expr stack_base = z3::shl(z3::zext(a.reg[SS], 4), 4);
+    for (int j = 1; j <= stack_bytes; ++j)
+        below_sp = below_sp || address == stack_base + z3::zext(a.reg[SP] - ctx.bv_val(j, 16), 4);
+    differences.emplace_back("memory", !below_sp && z3::select(a.memory, address) !=
+                                                        z3::select(b.memory, address));
     for (int i = 0; i < FLAG_COUNT; ++i) {
         if (facts.unneeded.count(i)) continue;
         differences.emplace_back(flag_names[i], a.flag_defined[i] &&

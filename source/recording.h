@@ -23,6 +23,9 @@ public:
     // from reading (the recorder's own look-ahead must not read lines the
     // run would have read later, through other levels).
     virtual bool holds_reading() = 0;
+    // A rule found the register (by its index in register order) not
+    // needed after the line: a fact the rewrite it makes relies on.
+    virtual void register_dead_after(const Line* line, int register_index) = 0;
 };
 
 }  // namespace tpx
