@@ -5,6 +5,8 @@
 // not encoded.
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "prove/prover.h"
 
 namespace tpx::prove {
@@ -99,7 +101,13 @@ INSTANTIATE_TEST_SUITE_P(
              Verdict::NOT_ENCODABLE},
         Case{"jump inside", {"JMP L1", "MOV AX,1"}, {"JMP L1"}, {}, Verdict::NOT_ENCODABLE},
         Case{"jumps that differ", {"CMP AX,BX", "JL L1"}, {"CMP AX,BX", "JB L1"}, {},
-             Verdict::NOT_ENCODABLE}));
+             Verdict::NOT_ENCODABLE}),
+    [](const ::testing::TestParamInfo<Case>& info) {
+        std::string name;
+        for (const char* c = info.param.what; *c; ++c)
+            name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+        return name;
+    });
 
 // The facts of the register model are assumed; one that cannot be said to
 // the solver cannot stand behind a counterexample either.
