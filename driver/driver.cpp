@@ -195,13 +195,22 @@ void main_loop(Run& run) {
         if (is_opcode(run.current_opcode, OP_LINE)) line_step(run);
         // With switch 1 an 80186 instruction is written as its bytes.
         Encoding186 encoded;
+        Recorder* recorder = recorder_of(run);
+        Line as_processed = recorder ? *line : Line{};
         if (run.on(SW_1)) encode_80186(line, encoded);
         write_line(run, line);
         Line* next = next_code_line(run, line);
-        if (Recorder* r = recorder_of(run))
+        if (Recorder* r = recorder) {
+            // The recorder may look at the line again: it gets the line as
+            // the rules saw it, not its bytes in the scratch of this turn.
+            if (run.on(SW_1)) {
+                as_processed.next = line->next;
+                *line = as_processed;
+            }
             r->line_done(run, line, next == nullptr);
-        else
+        } else {
             release(run, line);
+        }
         run.current_line = next;
     }
 }
