@@ -59,7 +59,11 @@ public:
     // list holds `CONSTANT_LIST_LIMIT` bytes: later duplicates of it stay.
     void record_constant(const std::string& line, uint16_t size);
 
-    static constexpr size_t CONSTANT_LIST_LIMIT = 4 * 1024 * 1024;
+    // Lines and index entries, some ten thousand strings of the length a
+    // compiler writes: more than the 64K bytes of one data segment hold
+    // unless most of them are a byte or two long.  The run then stays
+    // under 8 MB however long the data segment.
+    static constexpr size_t CONSTANT_LIST_LIMIT = 2 * 1024 * 1024;
 
 private:
     struct Constant {

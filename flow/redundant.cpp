@@ -25,7 +25,9 @@
 // lines with it), found through an index of those pairs.  Blocks whose pair
 // no other block has take no part at all: nothing can match them, now or
 // after a rewrite (a rewritten block ends with a newly made label's JMP),
-// so only the blocks of repeated pairs are held in memory.
+// so only the blocks of repeated pairs are held in memory.  Which pairs
+// repeat is counted in a table of fixed size (PairCounts), so the split
+// holds nothing per block.
 //
 // The code stream is split into a main file, with the marker line ":TPX" in
 // place of every block, and a block file of the blocks, each followed by a
@@ -34,6 +36,7 @@
 // counter `label_number`.
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -91,6 +94,32 @@ uint64_t pair_of(const std::vector<std::string>& lines) {
     return pair == NO_PAIR ? 1 : pair;
 }
 
+// How many blocks have each pair, as far as telling one from two or more:
+// each pair counts in two cells of a fixed table, each cell stopping at 2.
+// A pair that two blocks have finds both its cells at 2; a pair of one
+// block may too when others share its cells, which only holds one more
+// block in memory that no other block's pair matches.
+class PairCounts {
+public:
+    void add(uint64_t pair) {
+        bump(cell_of(pair));
+        bump(cell_of(pair >> 32 | pair << 32));
+    }
+    bool repeated(uint64_t pair) const {
+        if (pair == NO_PAIR) return false;
+        return count(cell_of(pair)) >= 2 && count(cell_of(pair >> 32 | pair << 32)) >= 2;
+    }
+
+private:
+    static constexpr size_t CELLS = size_t{1} << 20;  // two bits each: 256 KB
+    static size_t cell_of(uint64_t h) { return (h * 0x9E3779B97F4A7C15ull) >> 44; }
+    unsigned count(size_t cell) const { return (bits_[cell / 4] >> (cell % 4 * 2)) & 3u; }
+    void bump(size_t cell) {
+        if (count(cell) < 2) bits_[cell / 4] = static_cast<uint8_t>(bits_[cell / 4] + (1u << (cell % 4 * 2)));
+    }
+    std::vector<uint8_t> bits_ = std::vector<uint8_t>(CELLS / 4, 0);
+};
+
 // ---- split ------------------------------------------------------------
 
 // Lines on their way from the code stream: a label line, a conditional jump
@@ -119,9 +148,8 @@ private:
     std::vector<std::string> held_;
 };
 
-// Splits the code stream into `main` and `blocks`; gives each block's pair.
-std::vector<uint64_t> split(Run& run, Stream& code, Stream& main, Stream& blocks) {
-    std::vector<uint64_t> pairs;
+// Splits the code stream into `main` and `blocks`; counts the blocks' pairs.
+void split(Run& run, Stream& code, Stream& main, Stream& blocks, PairCounts& pairs) {
     SplitWindow window(run, main);
     std::string line;
     while (stream_read_line(run, line, code)) {
@@ -130,7 +158,8 @@ std::vector<uint64_t> split(Run& run, Stream& code, Stream& main, Stream& blocks
             window.to_main();
         } else if (is_block_end(line)) {
             stream_write_line(run, MARKER, main);
-            pairs.push_back(pair_of(window.held()));
+            uint64_t pair = pair_of(window.held());
+            if (pair != NO_PAIR) pairs.add(pair);
             for (const std::string& l : window.held()) stream_write_line(run, l.c_str(), blocks);
             stream_write_line(run, MARKER, blocks);
             window.held().clear();
@@ -139,7 +168,6 @@ std::vector<uint64_t> split(Run& run, Stream& code, Stream& main, Stream& blocks
         }
     }
     window.to_main();
-    return pairs;
 }
 
 // ---- the blocks that can take part -------------------------------------
@@ -151,16 +179,14 @@ struct ActiveBlock {
     uint64_t pair;
 };
 
-// Blocks whose pair some other block has too.
-std::vector<ActiveBlock> active_blocks(Run& run, Stream& blocks, const std::vector<uint64_t>& pairs) {
-    std::vector<uint64_t> sorted(pairs);
-    std::sort(sorted.begin(), sorted.end());
-    auto repeated = [&](uint64_t p) {
-        if (p == NO_PAIR) return false;
-        auto range = std::equal_range(sorted.begin(), sorted.end(), p);
-        return range.second - range.first >= 2;
-    };
-    std::vector<ActiveBlock> active;
+// In block order; a deque, so that the list grows without copying what it
+// holds.
+using ActiveBlocks = std::deque<ActiveBlock>;
+
+// Blocks whose pair some other block has too (the block file holds the
+// lines the split took the pair of).
+ActiveBlocks active_blocks(Run& run, Stream& blocks, const PairCounts& pairs) {
+    ActiveBlocks active;
     std::vector<std::string> lines;
     std::string line;
     size_t order = 0;
@@ -169,9 +195,9 @@ std::vector<ActiveBlock> active_blocks(Run& run, Stream& blocks, const std::vect
             lines.push_back(line);
             continue;
         }
-        if (order < pairs.size() && repeated(pairs[order]))
-            active.push_back(ActiveBlock{order, lines, std::vector<uint32_t>(lines.size(), 0),
-                                         pairs[order]});
+        uint64_t pair = pair_of(lines);
+        if (pairs.repeated(pair))
+            active.push_back(ActiveBlock{order, lines, std::vector<uint32_t>(lines.size(), 0), pair});
         lines.clear();
         ++order;
     }
@@ -247,7 +273,7 @@ void replace_tail(Run& run, ActiveBlock& b, int n, uint32_t k) {
 }
 
 // Each block in turn, compared with the later blocks of its pair.
-void remove_common_tails(Run& run, std::vector<ActiveBlock>& active) {
+void remove_common_tails(Run& run, ActiveBlocks& active) {
     std::unordered_map<uint64_t, std::vector<size_t>> by_pair;
     for (size_t i = 0; i < active.size(); ++i)
         if (active[i].pair != NO_PAIR) by_pair[active[i].pair].push_back(i);
@@ -293,7 +319,7 @@ void write_block(Run& run, const ActiveBlock& b, Stream& out) {
 }
 
 // The main file with each marker replaced by its block.
-void merge(Run& run, Stream& main, Stream& blocks, const std::vector<ActiveBlock>& active,
+void merge(Run& run, Stream& main, Stream& blocks, const ActiveBlocks& active,
            Stream& out) {
     size_t order = 0, next_active = 0;
     std::string line, block_line;
@@ -329,12 +355,14 @@ void remove_redundant_code(Run& run) {
     stream_to_reading(run, code);
     fresh_temporary(run, main);
     fresh_temporary(run, blocks);
-    std::vector<uint64_t> pairs = split(run, code, main, blocks);
-    discard(run, code);
-
-    stream_to_reading(run, blocks);
-    std::vector<ActiveBlock> active = active_blocks(run, blocks, pairs);
-    pairs = std::vector<uint64_t>();
+    ActiveBlocks active;
+    {
+        PairCounts pairs;
+        split(run, code, main, blocks, pairs);
+        discard(run, code);
+        stream_to_reading(run, blocks);
+        active = active_blocks(run, blocks, pairs);
+    }
     remove_common_tails(run, active);
 
     stream_rewind(run, blocks);
