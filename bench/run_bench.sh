@@ -15,7 +15,8 @@
 #     times the copier with the default switches and 7 times with every
 #     switch but R, peak memory under 8 MB in every row);
 #  2. the stages of a small-model run (read, parse, write, the rules for each
-#     of the three switch sets) in nanoseconds per input line at each size,
+#     of the three switch sets) in nanoseconds of processor time per input
+#     line at each size,
 #     from tpx-stages of the same build, with each stage's growth exponent
 #     between the first and the last size (1.00 is linear);
 #  3. input shapes that once cost more than their length, and the
@@ -91,25 +92,26 @@ cd "$WORK"
 # ----- measuring ----------------------------------------------------------
 
 # run_once CMD...: runs CMD, output discarded; sets T_RC (exit code), T_WALL
-# (seconds, from the shell's microsecond clock, finer than time's own) and
-# T_KB (peak resident memory, from /usr/bin/time -v).
+# (elapsed seconds) and T_CPU (user and system seconds), both from the
+# shell's clock, finer than the hundredths of /usr/bin/time, and T_KB (peak
+# resident memory, from /usr/bin/time -v).
 run_once() {
-    local t0 t1
+    local TIMEFORMAT='%3R %3U %3S'
     T_RC=0
-    t0=$EPOCHREALTIME
-    /usr/bin/time -v -o "$WORK/time.txt" "$@" >/dev/null 2>"$WORK/stderr.txt" || T_RC=$?
-    t1=$EPOCHREALTIME
-    T_WALL=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f", b - a }')
+    { time /usr/bin/time -v -o "$WORK/time.txt" "$@" >/dev/null 2>"$WORK/stderr.txt"; } \
+        2>"$WORK/clock.txt" || T_RC=$?
+    T_WALL=$(awk '{ printf "%.3f", $1 }' "$WORK/clock.txt")
+    T_CPU=$(awk '{ printf "%.3f", $2 + $3 }' "$WORK/clock.txt")
     T_KB=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$WORK/time.txt")
 }
 
-# best CHECK CMD...: REPEAT runs of CMD; B_WALL is the best wall time, B_KB
-# the largest peak memory, B_OK 1 when every run passed CHECK (a function
+# best CHECK CMD...: REPEAT runs of CMD; B_WALL is the best wall time, B_CPU
+# the best processor time, B_KB the largest peak memory, B_OK 1 when every run passed CHECK (a function
 # of T_RC), B_RC the exit code of the last run.
 best() {
     local check=$1 k
     shift
-    B_WALL= B_KB=0 B_OK=1
+    B_WALL= B_CPU= B_KB=0 B_OK=1
     for ((k = 0; k < REPEAT; k++)); do
         rm -f "$WORK/tpx.out"
         run_once "$@"
@@ -117,6 +119,9 @@ best() {
         if ! $check; then B_OK=0; return; fi
         if [[ -z $B_WALL ]] || awk -v a="$T_WALL" -v b="$B_WALL" 'BEGIN { exit !(a < b) }'; then
             B_WALL=$T_WALL
+        fi
+        if [[ -z $B_CPU ]] || awk -v a="$T_CPU" -v b="$B_CPU" 'BEGIN { exit !(a < b) }'; then
+            B_CPU=$T_CPU
         fi
         if ((T_KB > B_KB)); then B_KB=$T_KB; fi
     done
@@ -139,10 +144,20 @@ tpx_best() {
 rate() { awk -v n="$1" -v s="$2" 'BEGIN { if (s > 0) printf "%.2f", n / s / 1e6; else print "-" }'; }
 mb() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.1f", a / b; else print "-" }'; }
+# the table's row format: model, lines, switches, tpx wall, processor time
+# and MB, the same of the copier, the two ratios
+row() { printf '%-5s %8s %-16s %7s %7s %5s %7s %7s %5s %5s %5s\n' "$@"; }
 generate() {  # generate FILE LINES MODEL
     local large=
     [[ $3 == large ]] && large=--large
     python3 "$ROOT/tools/gen_asm.py" --lines "$2" --seed "$SEED" $large -o "$1"
+}
+# larger A B: the larger of two figures, either of which may be "-"
+larger() {
+    awk -v a="$1" -v b="$2" 'BEGIN {
+        if (a == "-" || a == "") print b; else if (b == "-" || b == "") print a
+        else print (b + 0 > a + 0 ? b : a)
+    }'
 }
 # the exponent k of time ~ lines^k between two points
 slope() {
@@ -170,13 +185,14 @@ echo "seed $SEED; wall seconds, best of $REPEAT runs; peak resident MB, largest 
 
 # ----- tpx beside the line copier ---------------------------------------------
 # verdict figures at the largest size
-declare -A worst_ratio=()
+declare -A worst_ratio=() worst_cpu=()
 peak_kb=0
 failures=0
 if [[ -n $SIZES && -n $MODELS ]]; then
+    echo "wall: elapsed seconds; cpu: user and system seconds; MB: peak resident memory"
     echo
-    printf '%-5s %8s %-16s %7s %8s %6s %7s %6s %6s\n' model lines switches \
-        "tpx s" "Mlines/s" "MB" "copy s" "MB" "ratio"
+    printf '%-32s %-21s %-21s %s\n' "" "tpx" "copier" "tpx/copier"
+    row model lines switches wall cpu MB wall cpu MB wall cpu
 fi
 for model in $MODELS; do
     if [[ $model == large ]]; then
@@ -189,7 +205,7 @@ for model in $MODELS; do
         generate "$in" "$n" "$model"
         lines=$(wc -l <"$in")
         best exited_zero "$LINECOPY" "$in" "$WORK/copy.out"
-        copy_s=$B_WALL copy_kb=$B_KB copy_ok=$B_OK
+        copy_s=$B_WALL copy_cpu=$B_CPU copy_kb=$B_KB copy_ok=$B_OK
         rm -f "$WORK/copy.out"
         [[ $copy_ok == 1 ]] || die "the line copier failed on $in"
         for entry in "${sets[@]}"; do
@@ -197,13 +213,13 @@ for model in $MODELS; do
             if [[ -n $sw ]]; then tpx_best "$in" "$sw"; else tpx_best "$in"; fi
             if [[ $B_OK == 1 ]]; then
                 r=$(ratio "$B_WALL" "$copy_s")
-                printf '%-5s %8s %-16s %7s %8s %6s %7s %6s %6s\n' "$model" "$lines" \
-                    "${sw:-(default)}" "$B_WALL" "$(rate "$lines" "$B_WALL")" "$(mb "$B_KB")" \
-                    "$copy_s" "$(mb "$copy_kb")" "$r"
+                c=$(ratio "$B_CPU" "$copy_cpu")
+                row "$model" "$lines" "${sw:-(default)}" "$B_WALL" "$B_CPU" "$(mb "$B_KB")" \
+                    "$copy_s" "$copy_cpu" "$(mb "$copy_kb")" "$r" "$c"
                 if ((B_KB > peak_kb)); then peak_kb=$B_KB; fi
                 if [[ $n == "$largest" ]]; then
-                    worst_ratio[$kind]=$(awk -v a="${worst_ratio[$kind]:-0}" -v b="$r" \
-                        'BEGIN { print (b > a ? b : a) }')
+                    worst_ratio[$kind]=$(larger "${worst_ratio[$kind]:-}" "$r")
+                    worst_cpu[$kind]=$(larger "${worst_cpu[$kind]:-}" "$c")
                 fi
             else
                 printf '%-5s %8s %-16s %s\n' "$model" "$lines" "${sw:-(default)}" \
@@ -220,10 +236,12 @@ verdict() {  # verdict VALUE LIMIT: "met" when VALUE <= LIMIT
 }
 if [[ -n $largest && -n $MODELS ]]; then
     echo
-    echo "targets at $largest lines ($failures failed runs):" \
-        "default at most 5x the copier: ${worst_ratio[default]:--}x, $(verdict "${worst_ratio[default]:-}" 5);" \
-        "all but R at most 7x: ${worst_ratio[all]:--}x, $(verdict "${worst_ratio[all]:-}" 7);" \
-        "peak under 8 MB: $(mb "$peak_kb") MB, $(verdict "$peak_kb" 8191)"
+    echo "targets at $largest lines, the worse model's wall ratio ($failures failed runs):"
+    echo "  default switches at most 5x the copier: ${worst_ratio[default]:--}x," \
+        "$(verdict "${worst_ratio[default]:-}" 5) (cpu ${worst_cpu[default]:--}x)"
+    echo "  every switch but R at most 7x: ${worst_ratio[all]:--}x," \
+        "$(verdict "${worst_ratio[all]:-}" 7) (cpu ${worst_cpu[all]:--}x)"
+    echo "  peak memory under 8 MB in every row: $(mb "$peak_kb") MB, $(verdict "$peak_kb" 8191)"
 fi
 
 # ----- stages ---------------------------------------------------------------
@@ -252,7 +270,8 @@ if [[ ${BENCH_STAGES:-1} != 0 && -n $SIZES ]]; then
         rm -f "$in"
     done
     echo
-    echo "stages of a small-model run, ns per input line (tpx-stages, same build), and growth:"
+    echo "stages of a small-model run, processor ns per input line (tpx-stages, same build),"
+    echo "and growth:"
     echo "the exponent of time against lines from one size to the next (1.00 is linear)"
     printf '%-18s' stage
     for l in "${sizes[@]}"; do printf ' %8s' "$(short "$l")"; done

@@ -3,7 +3,9 @@
 //   tpx-stages [--repeat N] INPUT [SWITCHES ...]
 //
 // Links the optimizer's library and times four runs over INPUT, each in a
-// run object of its own and each the best of N repeats (default 3):
+// run object of its own and each the best of N repeats (default 3), in the
+// processor time of the process (user and system), which a machine busy
+// with other work changes far less than the time on the clock:
 //
 //   A  reading: the input stream's lines, one after another, and nothing more
 //   B  A, and each code line made into its record (the reading level of the
@@ -25,7 +27,8 @@
 // The tpx binary is not involved: the stages are the same library code, and
 // a benchmark build gives both (bench/run_bench.sh).  Temporary files and the
 // output go to the current folder; the output is removed at the end.
-#include <chrono>
+#include <time.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -45,17 +48,19 @@ namespace {
 
 constexpr const char* OUTPUT_NAME = "tpx-stages.out";
 
-double seconds_since(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+double processor_seconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 // The best of `repeat` timings of `body`.
 double best_of(int repeat, const std::function<void()>& body) {
     double best = 0;
     for (int i = 0; i < repeat; ++i) {
-        auto start = std::chrono::steady_clock::now();
+        double start = processor_seconds();
         body();
-        double t = seconds_since(start);
+        double t = processor_seconds() - start;
         if (i == 0 || t < best) best = t;
     }
     return best;
