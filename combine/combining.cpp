@@ -495,13 +495,17 @@ int constant_in_place(Run& run, Line* u, const char* op1, const char* op2) {
 }
 
 bool is_shift(const Line* l) { return l->opcode && l->opcode->handler == rule_shift; }
+bool is_shift_by_cl(Run& run, const Line* l) {
+    return is_shift(l) && l->operand2.reg == reg(run, R_CL);
+}
 
 // MOV BX,10 / MUL BX      ->  the multiply as shifts and additions
 // MOV DX,40H / OUT DX,AL  ->  OUT 40H,AL
 // MOV DX,40H / IN AL,DX   ->  IN AL,40H
 // MOV CL,3 / SHL AX,CL    ->  SHL AX,1 three times (switch T)
 // MOV AX,5 / ADD WORD _n,AX  ->  ADD WORD _n,5
-// (r dead after U in every case).
+// (r dead after U in every case).  Only a shift or rotate takes CL as a
+// count: MOV CL,2 / XOR AL,CL is XOR AL,2, never XOR AL,1 twice.
 int rule_m8(Run& run) {
     RegisterRecord* r = run.op1_reg;
     const Operand& src = source(run);
@@ -525,7 +529,7 @@ int rule_m8(Run& run) {
         if (r != dx || n >= 256 || u->operand2.reg != dx) return 0;
         return constant_in_place(run, u, text_of(u->operand1).c_str(), k.c_str());
     }
-    if (u->operand2.reg == reg(run, R_CL) && t && (r == reg(run, R_CX) || r == reg(run, R_CL))) {
+    if (is_shift_by_cl(run, u) && t && (r == reg(run, R_CX) || r == reg(run, R_CL))) {
         if (same_family(run, t, r)) return 0;
         if (byte_shift_form(run, u, t, n)) return 1;
         if (n >= 4 || !run.on(SW_T)) return 0;

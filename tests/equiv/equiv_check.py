@@ -2167,7 +2167,14 @@ class OwnGen:
                 self.load(c)
                 reg = rng.choice(["AX", "BX", "DX"])
                 self.need(reg)
-                e("%s %s,CL" % (rng.choice(["SHL", "SHR", "SAR", "ROL"]), reg))
+                if rng.random() < 0.6:
+                    e("%s %s,CL" % (rng.choice(["SHL", "SHR", "SAR", "ROL"]),
+                                    reg))
+                else:       # CL as an operand, not as a count
+                    e("%s %sL,CL" % (rng.choice(["ADD", "SUB", "CMP", "AND",
+                                                 "OR", "XOR", "TEST"]),
+                                     reg[0]))
+                    e("%s %sH,0" % (rng.choice(["ADC", "SBB"]), reg[0]))
                 e("MOV %s,%s" % (self.wmem(), reg))
             elif sub == 1:
                 reg = rng.choice(W)
