@@ -31,15 +31,16 @@ What a caller can observe, and so what is compared:
 The conventions of the compiler that the optimizer relies on.  They are
 judgements about the program, not about the processor, and this list is
 the only place where the checker assumes them:
-  1. Flags are not handed on: at a function's entry, after a call and after
-     any instruction that leaves a flag undefined (the logic instructions
-     for AF, MUL/IMUL for SF ZF PF AF, DIV/IDIV for all, a shift by more
-     than one for OF, ...) the flag has no value.  An instruction that reads
-     a flag without a value voids the sample when the input does it, and is
-     a miscompile when the output does it.  Run-time routines that answer in
-     the flags (_FCMP, _FCMPKEEP, _FIS) set CF, ZF, SF, PF and AF; a compare
-     of a NaN (unordered) is void, since the expansion's mirrored jump
-     treats it otherwise.
+  1. Flags are not handed on: at a function's entry, after a LINE
+     directive, after a call and after any instruction that leaves a flag
+     undefined (the logic instructions for AF, MUL/IMUL for SF ZF PF AF,
+     DIV/IDIV for all, a shift by more than one for OF, ...) the flag has
+     no value.  An instruction that reads a flag without a value voids the
+     sample when the input does it, and is a miscompile when the output
+     does it.  Run-time routines that answer in the flags (_FCMP,
+     _FCMPKEEP, _FIS) set CF, ZF, SF, PF and AF; a compare of a NaN
+     (unordered) is void, since the expansion's mirrored jump treats it
+     otherwise.
   2. Registers are not handed on across statements: no register holds a
      value the input may read at the function's entry, after a LINE
      directive, after leaving a loop (a backward conditional jump not
@@ -49,7 +50,8 @@ the only place where the checker assumes them:
      registers loaded since, and only those that every path into the
      return loaded (at a label the paths merge; at a compiler label, one
      without a leading "_", values go on but no later jump hands them on;
-     a loop head carries nothing).  A call of a run-time routine that the
+     a loop head carries nothing); after a call of a function of the file,
+     the same holds for the result registers its return hands back.  A call of a run-time routine that the
      checker runs as real code (5.) loads only what that code writes
      (_outb_ leaves SI as it was); any other run-time routine may answer
      in every result register.
@@ -1425,7 +1427,9 @@ class Program:
             # call through a register or memory means nothing to compare
             self.void("an indirect jump or call (line %d)" % inf.no)
         if inf.line_before:
+            # a statement hands on neither registers nor flags
             self.stale_all()
+            self.undef = set(ALL_FLAGS)
         # flags read
         if inf.fread:
             bad = [f for f in inf.fread if f in self.undef]
@@ -1469,6 +1473,15 @@ class Program:
                 self.stale |= {"BL", "BH", "CL", "CH", "DI"}
                 if not self.large:
                     self.stale |= {"SI", "ES"}
+                # nor those of its results that this return does not hand
+                # back (not loaded on every path into it)
+                loaded = self.returns.get(inf.no)
+                if loaded is not None:
+                    for r in ("AX", "DX", "SI", "ES"):
+                        if r not in loaded:
+                            self.stale |= halves(r)
+                if self.dx_imul:
+                    self.stale |= halves("DX")
         if inf.target is not None and inf.mnem in JUMP_READS and \
                 inf.target < off:
             self.pending = ("jcc", inf.next_off)

@@ -47,6 +47,11 @@ def frame(*inner):
     return ["g_: PUSH BP", "MOV BP,SP"] + list(inner) + ["POP BP", "RET"]
 
 
+# A function that loads AX on one of its paths only: AX is no result.
+MAYBE_AX = ["h_: PUSH BP", "MOV BP,SP", "CMP WORD [BP+4],0", "JZ L9_",
+            "MOV AX,1", "L9_:", "POP BP", "RET"]
+
+
 # A function whose every run is void (it reads CX, which holds nothing at
 # the entry) after a store into segment 2000H.
 FAR_STORE_THEN_VOID = [
@@ -126,6 +131,19 @@ CASES = [
                "CMP WORD [BP+10],0", "JZ L1_", "MOV AX,WORD [BP+6]",
                "MOV WORD _n_,AX", "JMP L2_", "L1_:", "MOV AX,1", "L2_:"),
      ["+B"], 1, "SI at the return"),
+    ("flags read past a LINE void the input",
+     frame("MOV AX,WORD [BP+4]", "ADD AX,WORD [BP+6]", "LINE 2", "JB L1_",
+           "INC WORD _n_", "L1_:"),
+     frame("MOV AX,WORD [BP+4]", "ADD AX,WORD [BP+6]", "OR AX,AX",
+           "JB L1_", "INC WORD _n_", "L1_:"), [], 0,
+     "equivalent on 0 states"),
+    ("AX after a call of a function that does not hand it back",
+     MAYBE_AX + frame("PUSH WORD [BP+4]", "CALL h_", "ADD SP,2",
+                      "MOV WORD _n_,AX"),
+     swap(MAYBE_AX, "MOV AX,1", None) +
+     frame("PUSH WORD [BP+4]", "CALL h_", "ADD SP,2", "MOV WORD _n_,AX"),
+     [], 0,
+     "g_: equivalent on 0 states"),
     # memory beyond the data and the stack: a far pointer may name any
     # segment; what lies there is compared, and every run starts from the
     # same memory

@@ -36,10 +36,11 @@ What the interpreter assumes, the same for both programs:
   * Loops are bounded by a step cap; a sample whose input hits the cap is
     void.
   * The compiler's conventions that the optimizer relies on are kept: no
-    register value is carried past a LINE directive or out of a loop (the
-    input may not read one there, and a return does not hand it back); a
-    return hands back AX and DX only when every path loaded them since the
-    last statement boundary (the optimizer's barrier at compiler labels);
+    register value or flag is carried past a LINE directive, and no
+    register value out of a loop (the input may not read one there, and a
+    return does not hand it back); a return hands back AX and DX only when
+    every path loaded them since the last statement boundary (the
+    optimizer's barrier at compiler labels);
     after a word IMUL, DX is the sign extension of the int product (read
     after an overflow the sample is void, and a return does not hand it
     back, since the optimizer may write MUL there).
@@ -964,7 +965,10 @@ class Machine:
         elif m == "NOP":
             pass
         elif m == "LINE":
+            # a statement hands on neither registers nor flags
             self.stale.update(GENERAL)
+            for f in fl:
+                fl[f] = None
         elif m == "CLC":
             fl["C"] = False
         elif m == "STC":
