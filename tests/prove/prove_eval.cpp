@@ -152,7 +152,16 @@ std::string run_case(z3::context& ctx, const std::string& text) {
     std::istringstream words(line);
     std::string first;
     words >> first;
-    if (!first.empty() && first[0] == 'J') {
+    if (line.find(" / ") != std::string::npos) {
+        std::vector<std::string> lines;
+        for (size_t at = 0;;) {
+            size_t next = line.find(" / ", at);
+            lines.push_back(line.substr(at, next == std::string::npos ? std::string::npos : next - at));
+            if (next == std::string::npos) break;
+            at = next + 3;
+        }
+        reason = sem.run(s, lines);
+    } else if (!first.empty() && first[0] == 'J') {
         z3::expr t = concrete(sem.branch_taken(s, line, &reason));
         if (reason.empty()) taken_text = t.is_true() ? " taken=1" : t.is_false() ? " taken=0" : " taken=?";
     } else {

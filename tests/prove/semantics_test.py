@@ -75,6 +75,21 @@ FORMS = (
      "REPE CMPSB", "REPNE SCASB", "REPZ SCASW", "REPNZ CMPSW", "REP CMPSB"] +
     ["%s L1" % j for j in JUMPS])
 
+# Windows of several lines, some with jumps to a label further down, run
+# through Semantics::run: both paths and their join.
+WINDOWS = [
+    "OR AX,AX / JZ L1 / MOV BX,1 / MOV BYTE [SI],7 / JMP SHORT L2 / "
+    "L1: MOV BX,2 / L2: ADD BX,CX",
+    "CMP AX,BX / JB L1 / SUB AX,BX / L1: INC DX",
+    "CLD / SHR CX,1 / JAE L1 / MOVSB / L1: REP MOVSW",
+    "TEST AL,1 / JNZ L1 / NEG AX / JMP L2 / L1: NOT AX / L2: CWD",
+    "JCXZ L1 / DEC CX / MOV WORD [DI],CX / L1: MOV DX,CX",
+    "CMP AL,80H / JL L1 / JG L2 / MOV AH,1 / L1: MOV AH,2 / L2: SAHF",
+    "MOV CX,3 / CLD / REP STOSB / ADD AX,DX",
+    "PUSH AX / PUSH BX / POP AX / POP BX",
+    "SUB AX,BX / SBB DX,CX / JNO L1 / MOV AX,-1 / L1:",
+]
+
 CODE = 0xF000
 FLAG_BITS = {"CF": 0x001, "PF": 0x004, "AF": 0x010, "ZF": 0x040,
              "SF": 0x080, "DF": 0x400, "OF": 0x800}
@@ -85,7 +100,23 @@ COUNTS = [0, 1, 2, 7, 8, 9, 15, 16, 17, 31]
 
 
 def nasm_text(text):
-    """The assembler's text of one form."""
+    """The assembler's text of one form or window."""
+    if " / " in text:
+        out = []
+        for part in text.split(" / "):
+            if part.startswith("L") and ":" in part:
+                label, part = part.split(":", 1)
+                out.append(label + ":")
+                part = part.strip()
+            if not part:
+                continue
+            mnem = part.split()[0]
+            if mnem in JUMPS:
+                out.append(part.lower().replace("short l", "short L")
+                           .replace(" l", " L"))
+            else:
+                out.append(nasm_text(part))
+        return "\n".join(out)
     mnem = text.split()[0]
     if mnem in JUMPS:
         return "%s %sL1\nhlt\nL1:" % (mnem.lower(), "" if mnem == "JCXZ" else "short ")
@@ -125,7 +156,7 @@ def draw_state(text, rnd):
         # the 8086 wraps a word at offset FFFF within the segment, the
         # emulated processor does not: keep addresses away from both ends
         regs[r] = 0x20 + (regs[r] & 0x3FDF)
-    if text.startswith("REP"):
+    if "REP" in text or "JCXZ" in text:
         regs["CX"] = rnd.randrange(6)
     if "CL" in text.split(",")[-1] or text.endswith("CL"):
         regs["CX"] = (regs["CX"] & 0xFF00) | rnd.choice(
@@ -248,7 +279,7 @@ def main():
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--only", default=None)
     a = ap.parse_args()
-    forms = [f for f in FORMS if a.only is None or f == a.only]
+    forms = [f for f in FORMS + WINDOWS if a.only is None or f == a.only]
     cases = []
     with tempfile.TemporaryDirectory() as work:
         with concurrent.futures.ThreadPoolExecutor(4) as pool:
@@ -264,11 +295,11 @@ def main():
                                    for _ in range(n)])
                           for start, n in touched(regs)]
                 emu = emulate(code, regs, flags, memory,
-                              text.split()[0] in JUMPS)
+                              text.split()[0] in JUMPS and " / " not in text)
                 items = ["%s=%04X" % (r, regs[r]) for r in REGS]
                 items += ["%s=%d" % (f, v) for f, v in flags.items()]
                 items += ["S:%s=%04X" % (n, o) for n, o in NAMES.items()]
-                if text.startswith("REP") and s % 2:
+                if text.startswith("REP") and s % 2 and " / " not in text:
                     # CX unknown to the semantics: the loop unrolled up to
                     # the limit, the count put in afterwards
                     items.append("LIMIT=%d" % rnd.choice([3, 5, 8]))
