@@ -50,16 +50,38 @@ constexpr FlagsReader flags_readers[] = {
     {"CMC", FLAG_C},
 };
 
+constexpr const char* every_flag_readers[] = {"PUSHF", "LAHF", "INTO", "DAA", "DAS", "AAA", "AAS"};
+
 bool reads_every_flag(const char* m) {
     if (m[0] == 'J') return true;
-    constexpr const char* readers[] = {"PUSHF", "LAHF", "INTO", "DAA", "DAS", "AAA", "AAS"};
-    for (const char* r : readers)
+    for (const char* r : every_flag_readers)
         if (same_text(m, r)) return true;
     return false;
 }
 
+// Only a mnemonic that begins like one of the readers above may read a
+// flag: most lines (MOV, PUSH, a label alone) are told at the first letter.
+constexpr bool may_read_flags(char first) {
+    switch (first) {
+    case 'A': case 'C': case 'D': case 'I': case 'J': case 'L': case 'P': case 'R': case 'S':
+        return true;
+    default:
+        return false;
+    }
+}
+
+constexpr bool every_reader_passes_the_first_letter() {
+    for (const FlagsReader& r : flags_readers)
+        if (!may_read_flags(r.mnemonic[0])) return false;
+    for (const char* r : every_flag_readers)
+        if (!may_read_flags(r[0])) return false;
+    return may_read_flags('J');
+}
+static_assert(every_reader_passes_the_first_letter());
+
 uint16_t flags_read_by(const Line* y) {
     const char* m = y->mnemonic;
+    if (!may_read_flags(m[0])) return 0;
     for (const FlagsReader& r : flags_readers)
         if (r.mnemonic[0] == m[0] && same_text(m, r.mnemonic)) return r.reads;
     return !y->opcode && reads_every_flag(y->mnemonic) ? FLAGS_ALL : 0;
