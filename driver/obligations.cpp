@@ -79,7 +79,8 @@ bool ObligationRecorder::holds_reading() {
 }
 
 void ObligationRecorder::register_dead_after(const Line* line, int register_index) {
-    if (!open_.empty()) open_.back().dead_after.emplace_back(line->sequence, register_index);
+    // The recorder's own look-ahead is not a rule's.
+    if (!holding_ && !open_.empty()) open_.back().dead_after.emplace_back(line->sequence, register_index);
 }
 
 void ObligationRecorder::line_done(Run& run, Line* line, bool input_ended) {

@@ -392,6 +392,8 @@ Line* next_reader(RegisterModel& run, RegisterRecord* r, Line* line) {
     s.reader_key = line->sequence;
     s.reader_register = r;
     s.reader_answer = answer;
+    // A tool that records the run's rewrites keeps what a rule may rely on.
+    if (!answer && run.recorder) run.recorder->register_dead_after(line, r->index);
     return answer;
 }
 

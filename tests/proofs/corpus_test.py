@@ -45,14 +45,11 @@ KNOWN_FAILURES = [
      "LES / PUSH ES / PUSH r split into two loads and pushes: the first push "
      "may write over the pointer when the stack and the data overlap (the "
      "proof assumes nothing of where the stack lies)"),
-    ("Register substituted", r"^(L\d+: )?MOV (SI|AX),WORD _\w+_ / ADD WORD _\w+_,(SI|AX)  =>",
-     r"^(SI|AX)$",
-     "register substitution before a return: the rule finds the old "
-     "register free by its own test; the recorder's look-ahead names a "
-     "later reader, so the fact is missing"),
     ("Instructions combined", r"PUSH .* / POP ", r"^(AX|DX|DI)$",
-     "PUSH/POP pairing around expanded calls: the pairing's own liveness "
-     "test finds the register free where the recorder's look-ahead does not"),
+     "PUSH/POP pairing: a push, or a store between the push and the pop, may "
+     "write over the word the pairing loads instead (a BP operand or a data "
+     "name): the proof assumes nothing of where the frame, the stack and "
+     "the data lie"),
 ]
 
 CASE_FILES = {"in.asm", "args", "env", "out.asm", "console.txt", "rc", "modes"}
