@@ -2,6 +2,8 @@
 // clean-up list, and the two post-passes over the finished code.
 #pragma once
 
+#include <cstddef>
+
 namespace tpx {
 
 struct Run;
@@ -23,7 +25,12 @@ int call_site_cleanup(Run& run);  // first step of the call rule: 1 when it deal
 // the dead-code step calls it first for a reachable return.
 
 // Post-passes.
-void remove_redundant_code(Run& run);                 // switch R, on the code stream
+// Switch R, on the code stream.  The blocks whose tails may be shared are
+// held in memory up to `held_limit` bytes (their lines, an entry each);
+// the blocks after that keep their lines as they are.  A 64K code segment
+// holds a small part of the default.
+constexpr size_t REDUNDANT_BLOCKS_HELD = 2 * 1024 * 1024;
+void remove_redundant_code(Run& run, size_t held_limit = REDUNDANT_BLOCKS_HELD);
 void collapse_jump_chains(Run& run, Stream& output);  // switch J, code stream to output
 
 }  // namespace tpx

@@ -27,7 +27,8 @@
 // after a rewrite (a rewritten block ends with a newly made label's JMP),
 // so only the blocks of repeated pairs are held in memory.  Which pairs
 // repeat is counted in a table of fixed size (PairCounts), so the split
-// holds nothing per block.
+// holds nothing per block; the blocks held stop at a fixed number of bytes,
+// and the blocks after them take no part (their lines stay).
 //
 // The code stream is split into a main file, with the marker line ":TPX" in
 // place of every block, and a block file of the blocks, each followed by a
@@ -67,19 +68,21 @@ bool is_conditional_jump(const std::string& line) { return starts_with(line, " J
 // A label line or a marker: it ends whatever the window holds.
 bool ends_window(const std::string& line) { return line[0] != ';' && line[0] != ' '; }
 
-bool is_comment(const std::string& line) { return line[0] == ';'; }
+bool is_comment(std::string_view line) { return line[0] == ';'; }
 
 bool is_marker(const std::string& line) { return line == MARKER; }
 
 // First line of the last `WINDOW_LINES` of a block: only they are compared.
-size_t window_start(const std::vector<std::string>& lines) {
+template <class Lines>
+size_t window_start(const Lines& lines) {
     return lines.size() > WINDOW_LINES ? lines.size() - WINDOW_LINES : 0;
 }
 
 // The pair of the block: its last two instructions (comment lines passed),
 // hashed; NO_PAIR when the window holds fewer than two.
-uint64_t pair_of(const std::vector<std::string>& lines) {
-    const std::string* found[2] = {nullptr, nullptr};
+template <class Lines>
+uint64_t pair_of(const Lines& lines) {
+    const typename Lines::value_type* found[2] = {nullptr, nullptr};
     int have = 0;
     size_t start = window_start(lines);
     for (size_t i = lines.size(); i > start && have < 2;) {
@@ -172,33 +175,68 @@ void split(Run& run, Stream& code, Stream& main, Stream& blocks, PairCounts& pai
 
 // ---- the blocks that can take part -------------------------------------
 
+// The lines of a block in one text, each ended by a NUL, so that a block
+// costs little more than its characters.
+using LineViews = std::vector<std::string_view>;
+
+LineViews lines_of(const std::string& text) {
+    LineViews lines;
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\0', start);
+        lines.emplace_back(text.data() + start, end - start);
+        start = end + 1;
+    }
+    return lines;
+}
+
+// A generated label and the line (of the block's lines) it stands in front of.
+struct BlockLabel {
+    uint32_t line;
+    uint32_t number;
+};
+
 struct ActiveBlock {
     size_t order;  // position among all blocks
-    std::vector<std::string> lines;
-    std::vector<uint32_t> label;  // per line: generated label number, 0 = none
     uint64_t pair;
+    std::string text;
+    std::vector<BlockLabel> labels;  // in line order; most blocks have none
 };
 
 // In block order; a deque, so that the list grows without copying what it
 // holds.
 using ActiveBlocks = std::deque<ActiveBlock>;
 
+// What holding a block may come to cost: its lines, its entry, the heap's
+// bookkeeping, and what rewrites may add.  Each rewrite takes at least two
+// instructions for its one JMP line, so a block takes fewer rewrites than
+// it has instructions; with switch C each instruction taken stays, behind
+// its annotation.
+size_t held_cost(const Run& run, const std::string& text) {
+    size_t lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\0'));
+    size_t per_line = sizeof(" JMP _TPX_65535") + (run.on(SW_C) ? std::strlen(ANN_REDUNDANT) : 0);
+    return sizeof(ActiveBlock) + 32 + text.size() + lines * per_line;
+}
+
 // Blocks whose pair some other block has too (the block file holds the
-// lines the split took the pair of).
-ActiveBlocks active_blocks(Run& run, Stream& blocks, const PairCounts& pairs) {
+// lines the split took the pair of), as long as they fit in `held_limit`.
+ActiveBlocks active_blocks(Run& run, Stream& blocks, const PairCounts& pairs, size_t held_limit) {
     ActiveBlocks active;
-    std::vector<std::string> lines;
-    std::string line;
-    size_t order = 0;
+    std::string text, line;
+    size_t order = 0, held = 0;
+    bool full = false;
     while (stream_read_line(run, line, blocks)) {
         if (!is_marker(line)) {
-            lines.push_back(line);
+            text += line;
+            text += '\0';
             continue;
         }
-        uint64_t pair = pair_of(lines);
-        if (pairs.repeated(pair))
-            active.push_back(ActiveBlock{order, lines, std::vector<uint32_t>(lines.size(), 0), pair});
-        lines.clear();
+        uint64_t pair = pair_of(lines_of(text));
+        if (!full && pairs.repeated(pair)) {
+            held += held_cost(run, text);
+            full = held > held_limit;
+            if (!full) active.push_back(ActiveBlock{order, pair, std::string(text), {}});
+        }
+        text.clear();
         ++order;
     }
     return active;
@@ -207,7 +245,7 @@ ActiveBlocks active_blocks(Run& run, Stream& blocks, const PairCounts& pairs) {
 // ---- comparing and rewriting ---------------------------------------------
 
 // Identical instructions at the ends of the two blocks, comment lines passed.
-int common_tail(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+int common_tail(const LineViews& a, const LineViews& b) {
     size_t ia = a.size(), ib = b.size();
     size_t sa = window_start(a), sb = window_start(b);
     int n = 0;
@@ -215,8 +253,8 @@ int common_tail(const std::vector<std::string>& a, const std::vector<std::string
         while (ia > sa && is_comment(a[ia - 1])) --ia;
         while (ib > sb && is_comment(b[ib - 1])) --ib;
         if (ia == sa || ib == sb) return n;
-        const std::string& la = a[ia - 1];
-        const std::string& lb = b[ib - 1];
+        std::string_view la = a[ia - 1];
+        std::string_view lb = b[ib - 1];
         if (la[0] != ' ' || lb[0] != ' ' || la != lb) return n;
         ++n;
         --ia;
@@ -227,13 +265,16 @@ int common_tail(const std::vector<std::string>& a, const std::vector<std::string
 // The label in front of the first line of the block's last n instructions;
 // made when that line has none yet.
 uint32_t label_for(Run& run, ActiveBlock& a, int n) {
-    size_t i = a.lines.size();
+    LineViews lines = lines_of(a.text);
+    size_t i = lines.size();
     for (int counted = 0; counted < n;) {
         --i;
-        if (a.lines[i][0] == ' ') ++counted;
+        if (lines[i][0] == ' ') ++counted;
     }
-    if (a.label[i] == 0) a.label[i] = ++run.label_number;
-    return a.label[i];
+    auto at = std::lower_bound(a.labels.begin(), a.labels.end(), i,
+                               [](const BlockLabel& l, size_t line) { return l.line < line; });
+    if (at != a.labels.end() && at->line == i) return at->number;
+    return a.labels.insert(at, BlockLabel{static_cast<uint32_t>(i), ++run.label_number})->number;
 }
 
 //    MOV AX,1       ;        Redundant, eliminated --> MOV AX,1   (switch C)
@@ -241,33 +282,35 @@ uint32_t label_for(Run& run, ActiveBlock& a, int n) {
 //                    JMP _TPX_1
 void replace_tail(Run& run, ActiveBlock& b, int n, uint32_t k) {
     bool keep = run.on(SW_C);
-    std::vector<std::string> lines;
-    std::vector<uint32_t> label;
-    lines.reserve(b.lines.size() + 1);
+    LineViews old = lines_of(b.text);
     int left = n;
-    std::vector<bool> removed(b.lines.size(), false);
-    for (size_t i = b.lines.size(); i > 0 && left > 0;) {
+    std::vector<bool> removed(old.size(), false);
+    for (size_t i = old.size(); i > 0 && left > 0;) {
         --i;
-        if (b.lines[i][0] == ' ') {
+        if (old[i][0] == ' ') {
             removed[i] = true;
             --left;
         }
     }
-    for (size_t i = 0; i < b.lines.size(); ++i) {
-        if (!removed[i]) {
-            lines.push_back(std::move(b.lines[i]));
-        } else if (keep) {
-            lines.push_back(std::string(ANN_REDUNDANT) + b.lines[i]);
-        } else {
-            continue;
-        }
-        label.push_back(b.label[i]);
+    std::string text;
+    std::vector<BlockLabel> labels;
+    uint32_t kept = 0;
+    auto label = b.labels.begin();
+    for (size_t i = 0; i < old.size(); ++i) {
+        bool labelled = label != b.labels.end() && label->line == i;
+        uint32_t number = labelled ? (label++)->number : 0;
+        if (removed[i] && !keep) continue;
+        if (removed[i]) text += ANN_REDUNDANT;
+        text += old[i];
+        text += '\0';
+        if (labelled) labels.push_back(BlockLabel{kept, number});
+        ++kept;
     }
-    lines.push_back(" JMP _TPX_" + std::to_string(k));
-    label.push_back(0);
-    b.lines = std::move(lines);
-    b.label = std::move(label);
-    b.pair = pair_of(b.lines);
+    text += " JMP _TPX_" + std::to_string(k);
+    text += '\0';
+    b.text = std::move(text);
+    b.labels = std::move(labels);
+    b.pair = pair_of(lines_of(b.text));
     run.lines_removed += n;
     ++run.lines_added;
 }
@@ -290,7 +333,7 @@ void remove_common_tails(Run& run, ActiveBlocks& active) {
         later.erase(std::unique(later.begin(), later.end()), later.end());
         std::vector<size_t> kept;
         for (size_t j : later) {
-            int n = common_tail(active[a].lines, active[j].lines);
+            int n = common_tail(lines_of(active[a].text), lines_of(active[j].text));
             if (n < 2) {  // a pair that only hashes alike
                 kept.push_back(j);
                 continue;
@@ -309,12 +352,14 @@ void remove_common_tails(Run& run, ActiveBlocks& active) {
 // ---- merge ----------------------------------------------------------------
 
 void write_block(Run& run, const ActiveBlock& b, Stream& out) {
-    for (size_t i = 0; i < b.lines.size(); ++i) {
-        if (b.label[i]) {
-            std::string label = "_TPX_" + std::to_string(b.label[i]) + ":";
-            stream_write_line(run, label.c_str(), out);
+    LineViews lines = lines_of(b.text);
+    auto label = b.labels.begin();
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (label != b.labels.end() && label->line == i) {
+            std::string text = "_TPX_" + std::to_string((label++)->number) + ":";
+            stream_write_line(run, text.c_str(), out);
         }
-        stream_write_line(run, b.lines[i].c_str(), out);
+        stream_write_line(run, lines[i].data(), out);  // the NUL ends it
     }
 }
 
@@ -348,7 +393,7 @@ void discard(Run& run, Stream& s) {
 
 }  // namespace
 
-void remove_redundant_code(Run& run) {
+void remove_redundant_code(Run& run, size_t held_limit) {
     Stream& code = run.stream(CODE_STREAM);
     Stream& main = run.stream(WORK_STREAM);
     Stream& blocks = run.stream(INPUT_STREAM);
@@ -361,7 +406,7 @@ void remove_redundant_code(Run& run) {
         split(run, code, main, blocks, pairs);
         discard(run, code);
         stream_to_reading(run, blocks);
-        active = active_blocks(run, blocks, pairs);
+        active = active_blocks(run, blocks, pairs, held_limit);
     }
     remove_common_tails(run, active);
 

@@ -190,7 +190,8 @@ struct PassResult {
     std::vector<std::string> left_behind;
 };
 
-PassResult run_pass(const Lines& code, bool comments, uint32_t label_number) {
+PassResult run_pass(const Lines& code, bool comments, uint32_t label_number,
+                    size_t held_limit = REDUNDANT_BLOCKS_HELD) {
     ScratchFolder folder;
     std::string console;
     RunSetup setup;
@@ -209,7 +210,7 @@ PassResult run_pass(const Lines& code, bool comments, uint32_t label_number) {
         }
         Stream& stream = run.stream(CODE_STREAM);
         for (const std::string& l : code) stream_write_line(run, l.c_str(), stream);
-        remove_redundant_code(run);
+        remove_redundant_code(run, held_limit);
         stream_to_reading(run, stream);
         std::string line;
         while (stream_read_line(run, line, stream)) result.lines.push_back(line);
@@ -323,6 +324,33 @@ TEST(RedundantCode, RewrittenBlocksMatchAgain) {
                   "L2:",         " JMP _TPX_2",
                   "L3:",         " XOR AX,AX", " JMP _TPX_2"};
     EXPECT_EQ(want, got.lines);
+}
+
+// The blocks held fill their bytes: the blocks after that keep their lines,
+// while those held before still share their tails.  With no room at all
+// nothing changes; with room for two of the three blocks that end alike,
+// the second jumps to the first and the third stays.
+TEST(RedundantCode, BlocksPastTheHeldBytesStay) {
+    Lines code = {"a_: PUSH BP", " MOV AX,1", " POP BP", " _RET",
+                  "L1:",         " MOV AX,1", " POP BP", " _RET",
+                  "L2:",         " MOV AX,1", " POP BP", " _RET"};
+    for (bool comments : {false, true}) {
+        SCOPED_TRACE(comments ? "switch C" : "no switch C");
+        PassResult none = run_pass(code, comments, 0, 0);
+        EXPECT_EQ(code, none.lines);
+        EXPECT_EQ(0, none.removed);
+        size_t limit = 0;
+        PassResult got;
+        while (got.removed == 0 && limit < REDUNDANT_BLOCKS_HELD) got = run_pass(code, comments, 0, limit += 8);
+        Lines want = {"a_: PUSH BP", "_TPX_1:", " MOV AX,1", " POP BP", " _RET", "L1:"};
+        if (comments)
+            for (const char* l : {" MOV AX,1", " POP BP", " _RET"}) want.push_back(std::string(ANN_REDUNDANT) + l);
+        for (const char* l : {" JMP _TPX_1", "L2:", " MOV AX,1", " POP BP", " _RET"}) want.push_back(l);
+        EXPECT_EQ(want, got.lines);
+        EXPECT_EQ(3, got.removed);
+        EXPECT_EQ(1, got.added);
+        EXPECT_EQ(2, run_pass(code, comments, 0).added);  // both, with the default room
+    }
 }
 
 // Only the last 64 lines of a block are compared: two blocks of 70 equal
