@@ -3,7 +3,9 @@
 // A State is the machine as Z3 terms: the twelve 16-bit registers, the
 // seven flags with a "defined" bit each, memory as an array from 20-bit
 // physical addresses to bytes, and `ok`, which is false once the code has
-// read something undefined (a flag an instruction left undefined, say).
+// read something undefined (a flag an instruction left undefined, say), hit
+// a divide error, or computed something on which the 8086 and its
+// successors disagree (a shift count of 32 or more).
 // `step` applies one instruction line, written as this program writes
 // lines (mnemonic, then operands, e.g. "MOV AX,WORD _x_[BX+2]"), to a
 // state; `value` reads an operand of a state.  Data names ("_x_",

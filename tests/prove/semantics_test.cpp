@@ -83,6 +83,9 @@ TEST_F(SemanticsTest, ReadingAnUndefinedFlagSpoilsOk) {
         {{"MOV BL,0", "DIV BL"}, false},      // divide error
         {{"MOV DX,0", "MOV BX,7", "DIV BX"}, true},
         {{"MOV AX,-32768", "CWD", "MOV BX,-1", "IDIV BX"}, false},
+        {{"MOV CL,32", "SHL AX,CL"}, false},  // later processors take the count modulo 32
+        {{"MOV CL,31", "SHL AX,CL"}, true},
+        {{"ROR AX,40"}, false},
     };
     for (const Case& c : cases) {
         State t = sem.initial("t_");
