@@ -8,8 +8,10 @@
 // rewrote the current line.  Two steps apply without switch 7: the
 // segment-prefix substitution and the segment load through the LEA
 // register.  Relies on the look-ahead lines, the liveness search and the
-// operand forms of the register model, and the mathematical function rows.
+// operand forms of the register model, the combining rules' liveness past
+// jumps, and the mathematical function rows.
 #include "rules/run.h"
+#include "combine/window.h"
 #include "expand/expand.h"
 #include "expand/fp.h"
 #include "expand/library.h"
@@ -32,7 +34,6 @@ namespace {
 bool is_memory(const Operand& d) { return (d.flags & KIND_MASK) == KIND_MEMORY; }
 bool has_opcode(const Line* l, IntegerOpcode op) { return l && is_opcode(l->opcode, op); }
 bool is_fild(const Line* l) { return l && is_fp_opcode(l->opcode, OP_FILD); }
-std::string text_of(const Operand& d) { return std::string(d.text, d.length); }
 bool has_es_prefix(const char* text) { return std::strncmp(text, "ES:", 3) == 0; }
 
 RegisterRecord* reg(Run& run, RegisterIndex i) { return &run.registers.record[i]; }
@@ -292,6 +293,13 @@ bool writes_bp(Run& run, const Line* y) {
     return y->operand1.reg == reg(run, R_BP) && !is_opcode(y->opcode, OP_PUSH);
 }
 
+// JMP, a conditional jump, or one the opcode table does not list (JCXZ,
+// LOOP).
+bool is_jump_line(const Line* y) {
+    if (y->opcode) return is_jump(y->opcode);
+    return y->mnemonic[0] == 'J' || std::strncmp(y->mnemonic, "LOOP", 4) == 0;
+}
+
 }  // namespace
 
 //    LEA SI,WORD _x_                 ;--> LEA SI,WORD _x_
@@ -300,7 +308,10 @@ bool writes_bp(Run& run, const Line* y) {
 // Only when nothing else reads the address in SI: the walk ends where SI
 // is loaded again, at a LINE, or where nothing after reads SI; a line that
 // reads SI in any other way keeps every line as it is.  A label, a call or
-// a return ends the walk too.
+// a return ends the walk too.  So does a jump: its target may read SI
+// (JZ L1_ ... L1_: FSTP QWORD [SI]), so the load stays unless SI is dead
+// past the jump on every path (the liveness search follows a forward jump
+// to its label).
 int si_address_folding(Run& run, const char* address) {
     Line* k = run.current_line;
     if (!foldable_address(run.op2_flags)) return 0;
@@ -312,6 +323,10 @@ int si_address_folding(Run& run, const char* address) {
         if (is_dead(y)) continue;
         if (y->label[0] || is_hand_written(y) || has_opcode(y, OP_CALL) || has_opcode(y, OP_RET)) {
             if (si_needed_after(run, last)) return 0;
+            break;
+        }
+        if (is_jump_line(y)) {
+            if (!dead_after(run, reg(run, R_SI), last)) return 0;
             break;
         }
         if (is_8087_through_si(y)) {

@@ -64,11 +64,11 @@ RUNS = {
         "d6e55db68fa10e249f0e1c943be87085e0094062b731c524b5836d7ec93b3829"),
     ("small", "+R", "file"): (0, "f3b856b22398fc887f5c3faaf8516750566cca09c95c0c0e0be4dc3c721f7bdc",
         "d94449c21d5a4db2073b1004f25f42cae56583b48d17da0d44c6f4edd6303451"),
-    ("small", "+ACEFHIJMPST17", "file"): (0, "2321e817f089016d232097bb20da3a5e732875f2279c5a6ddab9c8a0d7f6a027",
+    ("small", "+ACEFHIJMPST17", "file"): (0, "f6028d0bcf16290c2651d9dec67059063be6bc58d59abe3b16399003e084032b",
         "fc3c24e82aa1750ff5363cfbdc6238ba947057e6a61028be107f0be69fdad833"),
     ("large", "+B", "file"): (0, "3faf306a7f37f271f2cd474df89c0a16f69fde261f31dd9bd926b4074d2c1bc3",
         "c84471e870b19862c396a7adacc73102443ea8e1964a20c0f0457715a4786b9d"),
-    ("large", "+ACEFHIJMPST17B", "file"): (0, "0cf88aaa4e1eaccc9a26bd020f8fd11960a53dc20fa309f843d6eca8fbcb9624",
+    ("large", "+ACEFHIJMPST17B", "file"): (0, "d90f5a4eed875ca95df1415fbb1d94f63f66aecca3ecd483fb8c5a364b2a40ea",
         "5349324b380c9cb897dfe143f57632d577acadae94a34b0c1471cac54a268368"),
 }
 

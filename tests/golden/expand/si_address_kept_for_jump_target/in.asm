@@ -1,0 +1,16 @@
+ DSEG
+_x_ DW 0,0,0,0,0,0,0,0
+_y_ DW 0,0,0,0
+ CSEG
+f_: PUSH BP
+ MOV BP,SP
+ LEA SI,_x_
+ FLD QWORD [SI]
+ CMP WORD [BP+4],0
+ JZ L1_
+ FSTP QWORD _y_
+ POP BP
+ RET
+L1_: FSTP QWORD [SI+8]
+ POP BP
+ RET
