@@ -130,6 +130,13 @@ bool is_qword(const char* text) {
     return std::strncmp(text, "QWORD ", 6) == 0;
 }
 
+// FLD takes a ten-byte real; the arithmetic and the compares with memory
+// take only a DWORD or a QWORD.
+bool is_tbyte(const char* text) {
+    if (text[0] && text[1] && text[2] == ':') text += 3;
+    return std::strncmp(text, "TBYTE ", 6) == 0;
+}
+
 Line* next_live(Run& run, Line* after) { return after ? next_live_line(run, after) : nullptr; }
 
 Line* insert_after(Run& run, Line* after, const char* mnemonic, const char* op1) {
@@ -316,6 +323,7 @@ bool is_short_integer(const char* text) {
 
 int rule_fld(Run& run) {
     if (known_constant(run)) return 1;
+    if (is_tbyte(run.op1_text)) return 0;
     if (arithmetic_with_memory(run, false)) return 1;
     if (compare_with_memory(run, false)) return 1;
     if (push_of_real(run)) return 1;

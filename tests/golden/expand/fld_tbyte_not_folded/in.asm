@@ -1,0 +1,16 @@
+ DSEG
+_x_ DW 0,0,0,0,0
+_y_ DW 0,0,0,0
+ CSEG
+f_: PUSH BP
+ MOV BP,SP
+ MOV AX,WORD [BP+4]
+ FLD QWORD _y_
+ FLD TBYTE _x_
+ FADD
+ FLD TBYTE _x_
+ CALL _FCMP
+ JA L1_
+ INC AX
+L1_: POP BP
+ RET
