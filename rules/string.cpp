@@ -76,6 +76,8 @@ int word_string_form(Run& run) {
     std::string op(run.op1_text, run.op1_length);
     bool stores = op == "STOSB";
     if (!run.on(SW_T) || !(op == "MOVSB" || stores)) return 0;
+    // « L3: REP MOVSB» stays: the label that jumps go to is on it.
+    if (carries_label(run)) return 0;
     if (is_undefined(reg(run, R_ES)) || (stores && is_undefined(reg(run, R_AL)))) return 0;
     if (flags_are_needed(run)) return 0;
     if (stores && !half_dead_after(run, reg(run, R_AH), run.current_line)) return 0;
