@@ -1757,6 +1757,10 @@ class Program:
             uc.reg_write(X.UC_X86_REG_FPCW, 0x037F)
             uc.reg_write(X.UC_X86_REG_FPSW, 0)
             uc.reg_write(X.UC_X86_REG_FPTAG, 0xFFFF)
+            # the emulator reads an empty register as it was left, not as
+            # empty: an earlier run's values must not reach this one
+            for k in range(8):
+                uc.reg_write(X.UC_X86_REG_FP0 + k, (0, 0))
         start = self.offset_of(entry)
         try:
             uc.emu_start(CODE_SEG * 16 + start, CODE_SEG * 16 + self.trap,

@@ -47,6 +47,12 @@ def frame(*inner):
     return ["g_: PUSH BP", "MOV BP,SP"] + list(inner) + ["POP BP", "RET"]
 
 
+# A function whose every run is void after it filled all eight 8087
+# registers.
+EIGHT_ON_8087 = ["v_: PUSH BP", "MOV BP,SP"] + ["FLD1"] * 8 + [
+    "MOV AX,CX", "POP BP", "RET"]
+
+
 # A function that loads AX on one of its paths only: AX is no result.
 MAYBE_AX = ["h_: PUSH BP", "MOV BP,SP", "CMP WORD [BP+4],0", "JZ L9_",
             "MOV AX,1", "L9_:", "POP BP", "RET"]
@@ -157,6 +163,10 @@ CASES = [
                                  "MOV AX,ES:WORD [0]"),
      FAR_STORE_THEN_VOID + frame("MOV AX,2000H", "MOV ES,AX",
                                  "MOV AX,ES:WORD [0]"), [], 0,
+     "g_: equivalent on 16 states"),
+    ("what the input's void runs left in the 8087 reaches no other run",
+     EIGHT_ON_8087 + frame("CALL _FPUSH", "CALL h_", "ADD SP,8"),
+     EIGHT_ON_8087 + frame("CALL _FPUSH", "CALL h_", "ADD SP,8"), [], 0,
      "g_: equivalent on 16 states"),
     # the code is what the optimizer changes: the input reading it through
     # a segment that names it says nothing
