@@ -66,6 +66,10 @@ const char* inverse_of(const Opcode* jump) {
 
 bool is_jmp(const Line* line) { return is_opcode(line->opcode, OP_JMP); }
 
+// A label of the line's own (not an annotation): rewriting the line away
+// would drop the label that jumps go to.
+bool has_own_label(const Line* line) { return line->label[0] && !is_dead(line); }
+
 bool is_conditional(const Opcode* op) { return op && (op->properties & OPC_CONDJUMP); }
 
 std::string text_of(const Operand& d) { return std::string(d.text, d.length); }
@@ -120,6 +124,8 @@ Line* insert_copy(Run& run, Line* after, const Line* line) {
 //   L5:          ->    ;...--> L5:     (the label only when no other jump,
 //                                        before or further down, names it)
 int jump_to_next_line(Run& run, Line* jump, const std::string& target) {
+    // « L4: JMP L5 / L5:» stays: the jumps to L4 need its label.
+    if (has_own_label(jump)) return 0;
     Line* next = next_code_line(run, jump);
     if (!next || !carries_label(next, target.c_str(), static_cast<int>(target.size()))) return 0;
     if (!label_needed(run, next, target)) drop_label_line(run, next, ANN_UNNECESSARY);
@@ -152,7 +158,7 @@ Line* drop_redundant_followers(Run& run, Line* p) {
 // load comes after the second, so it must not read what the second loads
 // (« LEA SI,WORD [SI+2]» would add 2 to the other arm's SI).
 int two_armed_load(Run& run, Line* jump, Line* a, const std::string& target) {
-    if (!is_load(a)) return 0;
+    if (has_own_label(jump) || !is_load(a)) return 0;
     Line* j = next_live_line(run, a);
     if (!j || !is_jmp(j)) return 0;
     std::string join = text_of(j->operand1);
@@ -189,6 +195,7 @@ int two_armed_load(Run& run, Line* jump, Line* a, const std::string& target) {
 // down the function as well as those already passed.
 //   L1:
 int jump_over_jump(Run& run, Line* jump, Line* p, const std::string& target) {
+    if (has_own_label(jump)) return 0;  // « L7: JZ L1 / JMP L2 / L1:» keeps L7
     if (!p || !is_jmp(p) || !next_carries_label(run, p, target)) return 0;
     Line* label_line = next_code_line(run, p);
     insert_line(run, p, "", inverse_of(jump->opcode), text_of(p->operand1).c_str(), "");
