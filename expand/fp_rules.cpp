@@ -322,6 +322,8 @@ bool is_short_integer(const char* text) {
 }  // namespace
 
 int rule_fld(Run& run) {
+    // « L2: FLD QWORD _F3» stays: the rewrites below would drop its label.
+    if (run.current_line->label[0]) return 0;
     if (known_constant(run)) return 1;
     if (is_tbyte(run.op1_text)) return 0;
     if (arithmetic_with_memory(run, false)) return 1;
@@ -331,7 +333,7 @@ int rule_fld(Run& run) {
 }
 
 int rule_fild(Run& run) {
-    if (!is_short_integer(run.op1_text)) return 0;
+    if (run.current_line->label[0] || !is_short_integer(run.op1_text)) return 0;
     if (arithmetic_with_memory(run, true)) return 1;
     if (compare_with_memory(run, true)) return 1;
     return 0;
@@ -377,7 +379,7 @@ bool still_read(Run& run, RegisterIndex r, Line* after) {
 // be read later.
 int rule_fistp(Run& run) {
     Line** l = run.lookahead;
-    if (!same_text(run.op1_text, "DWORD _FTEMP")) return 0;
+    if (run.current_line->label[0] || !same_text(run.op1_text, "DWORD _FTEMP")) return 0;
     if (!has_opcode(l[0], OP_AND) || !is_fp(l[1], OP_FLDCW)) return 0;
     if (!is_load_of(run, l[2], R_AX, "WORD _FTEMP") || !is_load_of(run, l[3], R_DX, "WORD _FTEMP[2]"))
         return 0;
