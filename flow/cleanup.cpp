@@ -92,13 +92,18 @@ void report_conflict(Line* call) {
     annotate_warning(call, ANN_CLEANUP_CONFLICT);
 }
 
+// The label of a line that is replaced goes to the line put in its place
+// (« L9: _RET» becomes « L9: _RET 4»).
+const char* own_label(const Line* line) { return is_dead(line) ? "" : line->label; }
+
 //    _CALL foo_      ;    Function now cleans stack --> _CALL foo_
 //    ADD SP,4   ->   ;    Function now cleans stack --> ADD SP,4
 //                     _CALL foo_
 void drop_argument_removal(Run& run, Line* call, Line* adjustment) {
     std::string callee(run.op1_text, run.op1_length);
-    Line* again = insert_line(run, adjustment, "", "_CALL", callee.c_str(), "");
+    Line* again = insert_line(run, adjustment, own_label(call), "_CALL", callee.c_str(), "");
     again->marks |= MARK_CLEANED;
+    if (own_label(call)[0]) label_handed_on(run, again);
     annotate(call, ANN_CLEANS_STACK);
     annotate(adjustment, ANN_CLEANS_STACK);
     ++run.lines_removed;
@@ -149,8 +154,9 @@ int rule_ret(Run& run) {
         ret->marks |= MARK_CLEANED;
         return 0;
     }
-    Line* cleaned = insert_line(run, ret, "", "_RET", operand.c_str(), "");
+    Line* cleaned = insert_line(run, ret, own_label(ret), "_RET", operand.c_str(), "");
     cleaned->marks |= MARK_CLEANED;
+    if (own_label(ret)[0]) label_handed_on(run, cleaned);
     annotate(ret, ANN_CLEANS_STACK);
     return 1;
 }

@@ -1,0 +1,19 @@
+ CSEG
+foo_: PUSH BP
+ MOV BP,SP
+ MOV AX,WORD [BP+4]
+ POP BP
+ CMP AX,0
+ JZ L1
+ INC AX
+L1: RET
+main_: PUSH BP
+ MOV BP,SP
+ PUSH WORD _x_
+ CMP WORD _y_,0
+ JZ L2
+ INC WORD _y_
+L2: _CALL foo_
+ ADD SP,2
+ POP BP
+ RET
