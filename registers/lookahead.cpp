@@ -256,6 +256,16 @@ bool needed_by_snapshot(const RegisterModel&, const LabelEntry* e, const Registe
 
 Line* walk_for_reader(RegisterModel& run, const RegisterRecord* r, Line* x, bool from_x);
 
+// A conditional jump back to a label already passed: the value is not
+// wanted there (a loop head loads what it reads), but the path that does
+// not jump goes on, and the search with it (MOV CL,3 / CMP AL,CL / JZ L0 /
+// MOV BYTE _m_,CL reads CL after the jump, so CL is needed at the JZ).
+bool is_conditional_jump_back(RegisterModel& run, const Line* y) {
+    if (!has_property(y, OPC_CONDJUMP)) return false;
+    LabelEntry* e = label_peek(run, y->operand1.text);
+    return e && (e->flags & LABEL_DEFINED);
+}
+
 // A jump ends the search: the value is needed unless the target is behind
 // us (a backward jump) or its snapshot says otherwise.  A conditional jump
 // whose target does not need the value also falls through: the answer is
@@ -323,12 +333,17 @@ Line* beyond_label(RegisterModel& run, const RegisterRecord* r, Line* y) {
     return walk_for_reader(run, r, y, true) ? y : nullptr;
 }
 
+// What the search found past a conditional jump back: the jump itself, so
+// that no rule takes a line beyond it for the one reader of the value.
+Line* past_jump_back(Line* jump_back, Line* answer) { return answer && jump_back ? jump_back : answer; }
+
 Line* walk_for_reader(RegisterModel& run, const RegisterRecord* r, Line* x, bool from_x) {
     uint16_t reads = reads_bit_of(run, r);
     uint16_t writes = static_cast<uint16_t>(reads << WRITES_SHIFT);
     const Opcode* before = x->opcode;
     Line* y = from_x ? x : next_code_line(run, x);
     bool label_seen = from_x;  // x's own label has been dealt with
+    Line* jump_back = nullptr;  // the first conditional jump back passed
     while (y) {
         ++run.registers.walk_lines;
         if (is_hand_written(y) || is_line_directive(y)) return nullptr;
@@ -337,16 +352,22 @@ Line* walk_for_reader(RegisterModel& run, const RegisterRecord* r, Line* x, bool
             if (y->label[0] && !label_seen) {
                 Line* answer = nullptr;
                 go_on = at_label(run, y, before, r, answer);
-                if (go_on == AtLabel::Answer) return answer;
-                if (go_on == AtLabel::AtLabel) return beyond_label(run, r, y);
+                if (go_on == AtLabel::Answer) return past_jump_back(jump_back, answer);
+                if (go_on == AtLabel::AtLabel) return past_jump_back(jump_back, beyond_label(run, r, y));
             }
             label_seen = false;
             // A jump the table does not list may take the value to its target.
-            if (go_on == AtLabel::AtLabel && !y->opcode && is_any_jump(y)) return y;
+            if (go_on == AtLabel::AtLabel && !y->opcode && is_any_jump(y)) return past_jump_back(jump_back, y);
             if (go_on == AtLabel::AtLabel && y->opcode) {
-                if (is_jump(y->opcode)) return at_jump(run, y, r);
-                if (y->marks & reads) return y;
-                if (y->marks & writes) return write_of(run, y, r) == Write::Whole ? nullptr : y;
+                if (is_conditional_jump_back(run, y)) {
+                    if (!jump_back) jump_back = y;
+                } else if (is_jump(y->opcode)) {
+                    return past_jump_back(jump_back, at_jump(run, y, r));
+                } else if (y->marks & reads) {
+                    return past_jump_back(jump_back, y);
+                } else if (y->marks & writes) {
+                    return write_of(run, y, r) == Write::Whole ? nullptr : past_jump_back(jump_back, y);
+                }
             }
             before = y->opcode;
         }

@@ -66,9 +66,9 @@ RUNS = {
         "d94449c21d5a4db2073b1004f25f42cae56583b48d17da0d44c6f4edd6303451"),
     ("small", "+ACEFHIJMPST17", "file"): (0, "f6028d0bcf16290c2651d9dec67059063be6bc58d59abe3b16399003e084032b",
         "fc3c24e82aa1750ff5363cfbdc6238ba947057e6a61028be107f0be69fdad833"),
-    ("large", "+B", "file"): (0, "3faf306a7f37f271f2cd474df89c0a16f69fde261f31dd9bd926b4074d2c1bc3",
+    ("large", "+B", "file"): (0, "a10f7835caf5d995de84ee6c6f7f033db7f55c125212f146a04a7e64ad9a8a45",
         "c84471e870b19862c396a7adacc73102443ea8e1964a20c0f0457715a4786b9d"),
-    ("large", "+ACEFHIJMPST17B", "file"): (0, "d90f5a4eed875ca95df1415fbb1d94f63f66aecca3ecd483fb8c5a364b2a40ea",
+    ("large", "+ACEFHIJMPST17B", "file"): (0, "e1c7aed7e19b703e04476faae4156ff5706ee061ca157d2f1c0fc21e422023ec",
         "5349324b380c9cb897dfe143f57632d577acadae94a34b0c1471cac54a268368"),
 }
 

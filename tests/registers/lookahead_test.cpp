@@ -128,6 +128,11 @@ TEST(NextReader, JumpsConsultTheLabelTable) {
     RegisterRun t(" MOV AX,5\n JZ L8_");
     label_create(t.run(), "L8_")->flags = LABEL_DEFINED;
     EXPECT_EQ(next_reader(t.run(), t.reg(R_AX), t.line(0)), nullptr);
+    // The path that falls through the jump back reads it: it is needed at
+    // the jump.
+    RegisterRun back(" MOV AX,5\n JZ L8_\n MOV WORD _h_,AX");
+    label_create(back.run(), "L8_")->flags = LABEL_DEFINED;
+    EXPECT_EQ(next_reader(back.run(), back.reg(R_AX), back.line(0)), back.line(1));
 
     // Jumps to the label seen before: the snapshot of the register decides.
     auto with_snapshot = [](uint16_t flags) {

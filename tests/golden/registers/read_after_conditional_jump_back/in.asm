@@ -1,0 +1,10 @@
+ CSEG
+f_: PUSH BP
+ MOV BP,SP
+L0_: MOV AL,BYTE _k_
+ MOV CL,3
+ CMP AL,CL
+ JZ L0_
+ MOV BYTE _m_,CL
+ POP BP
+ RET
