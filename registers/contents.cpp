@@ -307,6 +307,21 @@ bool register_not_read(const RegisterModel& run) {
 // SUB CX,CX / SHL AX,CL leaves the flags of the SUB: a shift by a count of
 // 0 changes no flag, so only a count known to be at least 1 (of the five
 // bits the processor may use) makes the flags describe the result.
+// The register whose value the zero and sign flags of the current line
+// describe.  Every flag setter but TEST and CMP writes its first operand,
+// so its flags describe that.  TEST AX,BX sets them from AX AND BX, which
+// may be 0 when AX is not (AX = 1, BX = 2): they describe AX only for TEST
+// AX,AX or for a mask that keeps every bit of AX (TEST AL,255).
+RegisterRecord* flags_described(RegisterModel& run) {
+    RegisterRecord* first = run.op1_reg;
+    if (!is_opcode(run.current_opcode, OP_TEST) || !first) return first;
+    if (run.op2_reg == first) return first;
+    if (run.op2_reg || !has_kind(run.op2_flags, KIND_NUMBER)) return nullptr;
+    uint16_t keep = is_byte_register(first) ? 0x00FF : 0xFFFF;
+    uint16_t mask = static_cast<uint16_t>(number_value(run.op2_text, static_cast<int>(run.op2_length)));
+    return (mask & keep) == keep ? first : nullptr;
+}
+
 bool shift_may_keep_flags(RegisterModel& run) {
     const Opcode* op = run.current_opcode;
     if (!is_opcode(op, OP_SHL) && !is_opcode(op, OP_SHR) && !is_opcode(op, OP_SAR)) return false;
@@ -521,7 +536,7 @@ void track_flags(RegisterModel& run) {
     }
     if (p & (OPC_CARRY | OPC_FLAGS_LOST | OPC_ZFLAG)) {
         s.flags_setter = is_opcode(run.current_opcode, OP_CMP) ? 0 : p;
-        s.flags_register = first;
+        s.flags_register = flags_described(run);
         return;
     }
     // A write to the tracked register, to its whole register or to one of

@@ -409,6 +409,22 @@ TEST(TrackFlags, FollowsTheRegisterThatSetTheFlags) {
     EXPECT_EQ(s.flags_setter, 0);
 }
 
+// TEST sets the flags from the AND of its operands: they describe the first
+// operand only when the second keeps all of its bits.
+TEST(TrackFlags, TestDescribesItsRegisterOnlyWhenNothingIsMasked) {
+    RegisterRun t(" TEST AX,BX\n TEST AX,AX\n TEST AX,255\n TEST AX,65535\n TEST AL,255\n"
+                  " TEST AL,127\n TEST BX,WORD _n_");
+    RegisterState& s = t.run().registers;
+    const RegisterRecord* expected[] = {nullptr, t.reg(R_AX), nullptr, t.reg(R_AX),
+                                        t.reg(R_AL), nullptr, nullptr};
+    for (size_t k = 0; k < std::size(expected); ++k) {
+        t.make_current(t.line(k));
+        track_flags(t.run());
+        EXPECT_EQ(s.flags_setter, opcode_entry(OP_TEST)->properties) << k;
+        EXPECT_EQ(s.flags_register, expected[k]) << k;
+    }
+}
+
 // ---- comparisons -------------------------------------------------------------------
 
 TEST(SameContent, FlagsExceptClassAndBarrierAndText) {
