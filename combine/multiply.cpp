@@ -8,9 +8,8 @@
 // or SUB for a digit of +1 or -1); of the sequences for n and for -n (the
 // latter followed by NEG AX) the cost model picks one or none.  The low
 // word of the product is always the same.  DX, which the sequence uses as
-// scratch, gets the sign extension of the low word (CWD) where a later line
-// reads it: that is the high word of a signed product that fits in a word,
-// but not of an unsigned one, so a MUL whose DX is read later stays.  The
+// scratch, holds the high word of the product no longer, so a multiply
+// whose DX a later line reads stays.  The
 // flags of the multiply differ from those of the sequence: a multiply whose
 // flags a later line reads stays.
 //
@@ -206,17 +205,12 @@ CostSetting cost_setting(Run& run, Line* u) {
     return s;
 }
 
-// What a later reader of DX needs of the product's high word.
-enum class HighWord { Unread, SignExtension, Refused };
-
-HighWord high_word_use(Run& run, Line* u) {
-    Line* reader = next_reader(run, reg(run, R_DX), u);
-    if (!reader) return HighWord::Unread;
-    // The high word of an unsigned product is not a sign extension; a
-    // return hands DX back whatever the compiler meant it to hold.
-    if (line_is(u, OP_MUL) || line_is(reader, OP_RET)) return HighWord::Refused;
-    return HighWord::SignExtension;
-}
+// A later line reads DX, the product's high word.  The sequence leaves DX
+// as scratch, and a CWD after it gives the high word only of a signed
+// product that fits in a word: IMUL BX with AX=FFFE, BX=3 leaves DX=FFFF,
+// CWD after the sequence 0000.  A compiler keeps the whole product of a
+// (long) multiply in DX:AX, so a multiply whose DX is read stays.
+bool high_word_read(Run& run, Line* u) { return next_reader(run, reg(run, R_DX), u) != nullptr; }
 
 // MOV CX,3 / MUL CX: the reduction no longer reads CX, which other rules
 // may then take when no later line needs its value.
@@ -240,11 +234,10 @@ int constant_multiply_reduction(Run& run, Line* u, RegisterRecord* k, uint16_t n
     Variant chosen;
     if (!choose_variant(n, cost_setting(run, u), chosen)) return 0;
     if (flags_needed(run, u)) return 0;
-    HighWord high = high_word_use(run, u);
-    if (high == HighWord::Refused) return 0;
+    if (high_word_read(run, u)) return 0;
     free_constant_register(run, u);
     const char* factor = (k == u->operand1.reg) ? nullptr : u->operand1.text;
-    insert_sequence(run, u, multiply_sequence(n, chosen, factor, high == HighWord::SignExtension));
+    insert_sequence(run, u, multiply_sequence(n, chosen, factor, false));
     annotate(u, ANN_STRENGTH);
     ++run.lines_removed;
     return 1;

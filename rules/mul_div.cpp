@@ -2,7 +2,7 @@
 //
 //   MOV AX,3 / CWD          DX is "0"
 //   MOV BX,10 / DIV BX      DH is "0": the remainder fits in DL
-//   IMUL WORD [BP-4]        MUL WORD [BP-4], and CWD when DX is read
+//   IMUL WORD [BP-4]        MUL WORD [BP-4] when DX is not read
 //
 // Relies on set_content, note_writes and the liveness search of the
 // register contents, and on the multiply and floating-point steps that
@@ -43,17 +43,10 @@ bool small_divisor(Run& run) {
     return holds_number(r) && content_value(r) <= 256;
 }
 
-// The product's high word is read later: DX needs the sign extension.
-// A jump or a label that ends the search may lead to a line that reads DX
-// (IMUL WORD _n_ / CMP AL,15 / JGE L / MOV WORD _h_,DX), so it counts as a
-// reader too.
-bool high_word_read(Run& run) {
-    RegisterRecord* dx = reg(run, R_DX);
-    Line* u = next_reader(run, dx, run.current_line);
-    if (!u) return false;
-    if (is_jump(u->opcode) || u->label[0]) return true;
-    return line_is(u, OP_CALL) || is_part(dx, u->operand1.reg) || is_part(dx, u->operand2.reg);
-}
+// A later line may read the product's high word: the liveness search
+// finds a reader of DX (a line naming it, a DIV, a call, a return, which
+// hands DX back, or a jump or label where the search ends).
+bool high_word_read(Run& run) { return next_reader(run, reg(run, R_DX), run.current_line) != nullptr; }
 
 }  // namespace
 
@@ -81,7 +74,10 @@ int rule_div(Run& run) {
     return 1;
 }
 
-// IMUL x -> MUL x: the low word of the product is the same.  A byte IMUL
+// IMUL x -> MUL x: the low word of the product is the same, the high word
+// in DX is not (IMUL BX with AX=FFFE, BX=3 leaves DX=FFFF, MUL BX 0002, and
+// no CWD after MUL gives the high word of a product that does not fit in a
+// word), so an IMUL whose DX a later line may read stays.  A byte IMUL
 // leaves its product in AH and AL, whose high byte differs between the two,
 // so it is kept and only updated (as is a line with a label of its own).
 // The carry and overflow flags of MUL say whether the unsigned product
@@ -89,13 +85,10 @@ int rule_div(Run& run) {
 // keeps its IMUL.
 int rule_imul(Run& run) {
     if (rule_mul(run)) return 1;
-    if ((run.op1_flags & OPND_BYTE) || carries_label(run) || flags_are_needed(run)) {
+    if ((run.op1_flags & OPND_BYTE) || carries_label(run) || flags_are_needed(run) ||
+        high_word_read(run)) {
         general_update(run);
         return 1;
-    }
-    if (high_word_read(run)) {
-        insert_after_current(run, "CWD", empty_text, empty_text);
-        ++run.lines_added;
     }
     insert_after_current(run, "MUL", run.op1_text, run.op2_text);
     return rewritten(run, ANN_STRENGTH, run.lines_improved);

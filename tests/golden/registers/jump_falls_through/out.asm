@@ -6,9 +6,7 @@ f_: PUSH BP
  CMP WORD [BP+4],0
  JZ L1_
  MOV AX,WORD [BP+6]
-;   Strength reduction applied --> IMUL WORD [BP+8]
- MUL WORD [BP+8] ; {TPX}
- CWD ; {TPX}
+ IMUL WORD [BP+8]
  OR AX,AX
  JZ L1_
  MOV WORD _h_,DX

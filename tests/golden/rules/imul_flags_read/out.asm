@@ -8,9 +8,7 @@ f_: PUSH BP
  IMUL BX
  JO L1
  MOV WORD _n_,AX
-;   Strength reduction applied --> IMUL BX
- MUL BX ; {TPX}
- CWD ; {TPX}
+ IMUL BX
  MOV WORD _m_,AX
 L1:
  POP BP

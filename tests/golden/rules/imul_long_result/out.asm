@@ -4,9 +4,7 @@ _RET EQU RET
 main_: PUSH BP
  MOV BP,SP
  MOV AX,WORD [BP+4]
-;   Strength reduction applied --> IMUL WORD [BP+6]
- MUL WORD [BP+6] ; {TPX}
- CWD ; {TPX}
+ IMUL WORD [BP+6]
  MOV WORD _r_,AX
  MOV WORD _r_[2],DX
  POP BP

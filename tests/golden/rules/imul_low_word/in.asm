@@ -4,5 +4,6 @@ main_: PUSH BP
  MOV AX,WORD [BP+4]
  IMUL WORD [BP+6]
  MOV WORD _r_,AX
+ MOV DX,WORD _q_
  POP BP
  RET

@@ -7,5 +7,6 @@ main_: PUSH BP
 ;   Strength reduction applied --> IMUL WORD [BP+6]
  MUL WORD [BP+6] ; {TPX}
  MOV WORD _r_,AX
+ MOV DX,WORD _q_
  POP BP
  _RET
