@@ -56,19 +56,19 @@ INPUTS = {
 # input and takes the output from standard output (the console text is then
 # on the error output).
 RUNS = {
-    ("small", "", "file"): (0, "fa938db82271b168c52204fb9ad8e4b6ee68c3ddaf81253800bd4aeeb25b6e44",
+    ("small", "", "file"): (0, "822897ebf07c69f5c27d60c8abac57169405aa23809f0af7f77769f515b1deb2",
         "9fbf5faf5523971176822b7f5d2f9738045801df16a799e6abaf5ac8b3eb3b45"),
-    ("small", "", "pipe"): (0, "fa938db82271b168c52204fb9ad8e4b6ee68c3ddaf81253800bd4aeeb25b6e44",
+    ("small", "", "pipe"): (0, "822897ebf07c69f5c27d60c8abac57169405aa23809f0af7f77769f515b1deb2",
         "9fbf5faf5523971176822b7f5d2f9738045801df16a799e6abaf5ac8b3eb3b45"),
-    ("small", "+1", "file"): (0, "a66e31d2c4d84f5df3f75bb542c50d593827c12d34c79fd7fb5d85d898759058",
+    ("small", "+1", "file"): (0, "b213d3c26fdb725f2f51c5ffc1b0fdf3a2f5dde5f86175bb295394159411c2f5",
         "d6e55db68fa10e249f0e1c943be87085e0094062b731c524b5836d7ec93b3829"),
-    ("small", "+R", "file"): (0, "f3b856b22398fc887f5c3faaf8516750566cca09c95c0c0e0be4dc3c721f7bdc",
+    ("small", "+R", "file"): (0, "e03aad53918c16d06ec0dd19b18c6e4ccfaf5c769e4a9c028a43c85bdec8b6b4",
         "d94449c21d5a4db2073b1004f25f42cae56583b48d17da0d44c6f4edd6303451"),
-    ("small", "+ACEFHIJMPST17", "file"): (0, "f6028d0bcf16290c2651d9dec67059063be6bc58d59abe3b16399003e084032b",
+    ("small", "+ACEFHIJMPST17", "file"): (0, "da13ca53715ee14b6891f00f0e049f1364eca15bf19536089749e89b1bac303f",
         "fc3c24e82aa1750ff5363cfbdc6238ba947057e6a61028be107f0be69fdad833"),
-    ("large", "+B", "file"): (0, "a10f7835caf5d995de84ee6c6f7f033db7f55c125212f146a04a7e64ad9a8a45",
-        "c84471e870b19862c396a7adacc73102443ea8e1964a20c0f0457715a4786b9d"),
-    ("large", "+ACEFHIJMPST17B", "file"): (0, "e1c7aed7e19b703e04476faae4156ff5706ee061ca157d2f1c0fc21e422023ec",
+    ("large", "+B", "file"): (0, "b5ad17129ba440b3d1a17c0896dee601760c02083f6a2850fc5585fb4bb1fb6c",
+        "2cc573643f893285ae2b45e7dbf7789714daa52ef3bffb05ee66c0bf348736da"),
+    ("large", "+ACEFHIJMPST17B", "file"): (0, "2113855809d1617234dec9a2b5559749d336b90ed68369e5e84a36c3094e7d82",
         "5349324b380c9cb897dfe143f57632d577acadae94a34b0c1471cac54a268368"),
 }
 

@@ -33,11 +33,6 @@ import equiv_check  # noqa: E402
 # -> what is wrong.  The lead clears an entry when the rule is fixed (or
 # when the facts the recorder gives are enough for its proof).
 KNOWN_FAILURES = [
-    ("Strength reduction applied", r"IMUL ", r"^DX$",
-     "IMUL made MUL (with CWD, or into shifts and a CWD): DX differs from "
-     "IMUL's high word where the product does not fit in 16 bits, and a "
-     "later line (a return hands DX back) reads DX; the rule relies on the "
-     "C meaning of an int product"),
     ("Instruction replaced|Instructions combined", r"REP MOVSB", r"^memory$",
      "REP MOVSB of a known count made word moves: the bytes differ where "
      "the source and destination overlap by one byte"),
