@@ -291,7 +291,10 @@ bool ObligationRecorder::look_ahead_facts(Run& run, Line* last, std::vector<std:
 void ObligationRecorder::rule_facts(const Bracket& b, const std::vector<const Line*>& input,
                                     const std::vector<const Line*>& output,
                                     std::vector<std::string>& facts) const {
-    for (const auto& [sequence, index] : b.dead_after) {
+    for (const auto& entry : b.dead_after) {
+        // Named copies: a lambda may not capture a structured binding.
+        const auto sequence = entry.first;
+        const auto index = entry.second;
         const RegisterInfo& info = register_table[index];
         uint16_t uses = static_cast<uint16_t>(info.reads_bit | (info.reads_bit << WRITES_SHIFT));
         if (!info.reads_bit) continue;
