@@ -205,12 +205,11 @@ CostSetting cost_setting(Run& run, Line* u) {
     return s;
 }
 
-// A later line reads DX, the product's high word.  The sequence leaves DX
-// as scratch, and a CWD after it gives the high word only of a signed
-// product that fits in a word: IMUL BX with AX=FFFE, BX=3 leaves DX=FFFF,
-// CWD after the sequence 0000.  A compiler keeps the whole product of a
-// (long) multiply in DX:AX, so a multiply whose DX is read stays.
-bool high_word_read(Run& run, Line* u) { return next_reader(run, reg(run, R_DX), u) != nullptr; }
+// A later line reads DX, the product's high word (high_word_read).  The
+// sequence leaves DX as scratch, and a CWD after it gives the high word only
+// of a signed product that fits in a word: IMUL BX with AX=FFFE, BX=3 leaves
+// DX=FFFF, CWD after the sequence 0000.  A compiler keeps the whole product
+// of a (long) multiply in DX:AX, so a multiply whose DX is read stays.
 
 // MOV CX,3 / MUL CX: the reduction no longer reads CX, which other rules
 // may then take when no later line needs its value.

@@ -63,6 +63,13 @@ inline bool carries_label(const Run& run) { return run.current_line->label[0] !=
 
 // A later instruction reads the flags before anything changes them.
 inline bool flags_are_needed(Run& run) { return flags_needed(run, run.current_line) != 0; }
+
+// A later line may read DX, the high word of a multiply at `line`: the
+// liveness search finds a reader (a line naming DX, a DIV, a call, a
+// return, which hands DX back, or a jump or label where the search ends).
+inline bool high_word_read(Run& run, Line* line) {
+    return next_reader(run, register_at(run, R_DX), line) != nullptr;
+}
 // The flags that later lines read of those the current line sets.
 inline uint16_t flags_read_later(Run& run) { return flags_read(run, run.current_line); }
 // None of the given flags is read after the current line.

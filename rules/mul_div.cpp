@@ -43,11 +43,6 @@ bool small_divisor(Run& run) {
     return holds_number(r) && content_value(r) <= 256;
 }
 
-// A later line may read the product's high word: the liveness search
-// finds a reader of DX (a line naming it, a DIV, a call, a return, which
-// hands DX back, or a jump or label where the search ends).
-bool high_word_read(Run& run) { return next_reader(run, reg(run, R_DX), run.current_line) != nullptr; }
-
 }  // namespace
 
 int rule_cwd(Run& run) {
@@ -86,7 +81,7 @@ int rule_div(Run& run) {
 int rule_imul(Run& run) {
     if (rule_mul(run)) return 1;
     if ((run.op1_flags & OPND_BYTE) || carries_label(run) || flags_are_needed(run) ||
-        high_word_read(run)) {
+        high_word_read(run, run.current_line)) {
         general_update(run);
         return 1;
     }
